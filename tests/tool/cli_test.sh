@@ -1,0 +1,82 @@
+#!/usr/bin/env bash
+# Drives velmorant-tool from the shell and checks its output and exit codes.
+set -u
+tool=$1
+passed=0
+failed=0
+
+check() {  # name, expected exit code, expected output, command...
+  local name=$1 want_code=$2 want_out=$3
+  shift 3
+  local out code
+  out=$("$tool" "$@" 2>/dev/null; printf x)
+  out=${out%x}
+  code=$("$tool" "$@" >/dev/null 2>&1; echo $?)
+  if [[ "$code" == "$want_code" && "$out" == "$want_out" ]]; then
+    passed=$((passed + 1))
+  else
+    failed=$((failed + 1))
+    printf 'FAIL %s: exit %s (want %s), output %q (want %q)\n' "$name" "$code" "$want_code" "$out" "$want_out"
+  fi
+}
+
+check_error() {  # name, command...: exit 2 with one line on stderr, nothing on stdout
+  local name=$1
+  shift
+  local out err code
+  err=$("$tool" "$@" 2>&1 >/dev/null)
+  code=$("$tool" "$@" >/dev/null 2>&1; echo $?)
+  out=$("$tool" "$@" 2>/dev/null)
+  if [[ "$code" == 2 && -z "$out" && -n "$err" && "$(printf '%s\n' "$err" | wc -l)" == 1 ]]; then
+    passed=$((passed + 1))
+  else
+    failed=$((failed + 1))
+    printf 'FAIL %s: exit %s, stdout %q, stderr %q\n' "$name" "$code" "$out" "$err"
+  fi
+}
+
+crlf=$'\r\n'
+
+check "solar worked example" 0 $'1403/03/15\n' solar 2024-06-04
+check "solar with time" 0 $'1406/12/29\n' solar 2028-03-19T23:59
+check "solar with seconds" 0 $'1304/01/01\n' solar 1925-03-21T00:00:00
+check "solar before window" 0 $'none\n' solar 1925-03-20T23:59
+check "solar after window" 0 $'none\n' solar 2028-03-20
+check "extended past window" 0 $'1407/01/01\n' solar --extended 2028-03-20
+check "extended leap year" 0 $'1408/01/01\n' solar --extended 2029-03-20
+check "extended 1411" 0 $'1411/01/01\n' solar --extended 2032-03-20
+check "extended before 1304" 0 $'1303/12/29\n' solar --extended 1925-03-20
+check "extended out of range" 3 $'out of range\n' solar --extended 2120-03-21
+
+check "hint English" 0 " Tuesday  ${crlf}  9 : 05   A.M. ${crlf}${crlf} Khordad ${crlf} 15 /   3 / 1403 ${crlf}${crlf} June ${crlf}   4 /   6 / 2024 " \
+  hint --lang 2 --at 2024-06-04T09:05:00
+check "hint Persian" 0 " سه شنبه  ${crlf}  ۹ : ۰۵   نیمروز ${crlf}${crlf} خرداد ${crlf} ۱۵ /   ۳ / ۱۴۰۳ ${crlf}${crlf} ژوین ${crlf}   ۴ /   ۶ / ۲۰۲۴ " \
+  hint --lang 0 --at 2024-06-04T09:05:00
+check "hint December" 0 " Saturday  ${crlf} 11 : 59   P.M. ${crlf}${crlf} Dey ${crlf}   1 / 10 / 1403 ${crlf}${crlf} December ${crlf} 21 / 12 / 2024 " \
+  hint --at 2024-12-21T23:59:00 --lang 2
+check "hint Tajik noon" 0 " Сешанбе  ${crlf} 12 : 00   П.М. ${crlf}${crlf} Хурдод ${crlf} 15 /   3 / 1403 ${crlf}${crlf} Июн ${crlf}   4 /   6 / 2024 " \
+  hint --lang 1 --at 2024-06-04T12:00:00
+check "hint midnight" 0 " Tuesday  ${crlf} 12 : 30   A.M. ${crlf}${crlf} Khordad ${crlf} 15 /   3 / 1403 ${crlf}${crlf} June ${crlf}   4 /   6 / 2024 " \
+  hint --lang 2 --at 2024-06-04T00:30:00
+
+# Without --at the hint has its eight lines for the present moment.
+lines=$("$tool" hint --lang 2 | tr -cd '\n' | wc -c)
+if [[ "$lines" == 7 ]]; then passed=$((passed + 1)); else failed=$((failed + 1)); echo "FAIL hint now: $lines line breaks"; fi
+
+check_error "no subcommand"
+check_error "unknown subcommand" moon 2024-01-01
+check_error "bad date" solar 2024-02-30
+check_error "bad month" solar 2024-13-01
+check_error "date with junk" solar 2024-06-04x
+check_error "missing date" solar
+check_error "extra argument" solar 2024-06-04 2024-06-05
+check_error "language out of range" hint --lang 3 --at 2024-06-04T09:05:00
+check_error "language not a number" hint --lang x
+check_error "missing language value" hint --lang
+check_error "missing language" hint --at 2024-06-04T09:05:00
+check_error "at without seconds" hint --lang 2 --at 2024-06-04T09:05
+check_error "bad hour" hint --lang 2 --at 2024-06-04T24:00:00
+check_error "unknown option" hint --lang 2 --loud
+
+echo "$passed passed, $failed failed"
+[[ $failed == 0 ]]

@@ -1,0 +1,15 @@
+#!/usr/bin/env bash
+# Sets up the machine, builds and runs every test. With --preset asan the
+# same tests run under AddressSanitizer and UndefinedBehaviorSanitizer.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+preset=default
+if [[ ${1:-} == --preset ]]; then preset=$2; fi
+
+bash tools/install-deps.sh
+# Warnings fail the build wherever tests decide whether work lands.
+export VELMORANT_WERROR=ON
+cmake --preset "$preset" >/dev/null
+cmake --build --preset "$preset"
+ctest --preset "$preset"

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <iosfwd>
+#include <span>
+#include <string_view>
+
+#include "common/clock.h"
+
+namespace velmorant::tool {
+
+// Each subcommand takes the arguments after its name, writes its result to
+// `out` and returns the exit code; command-line mistakes throw UsageError.
+int RunSolar(std::span<const std::string_view> args, std::ostream& out);
+int RunHint(std::span<const std::string_view> args, const Clock& system_clock, std::ostream& out);
+
+}  // namespace velmorant::tool
