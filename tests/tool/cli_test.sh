@@ -35,6 +35,20 @@ check_error() {  # name, command...: exit 2 with one line on stderr, nothing on 
   fi
 }
 
+check_starts() {  # name, expected start of the output, command...: exit 0
+  local name=$1 want_start=$2
+  shift 2
+  local out code
+  out=$("$tool" "$@" 2>/dev/null)
+  code=$("$tool" "$@" >/dev/null 2>&1; echo $?)
+  if [[ "$code" == 0 && "$out" == "$want_start"* ]]; then
+    passed=$((passed + 1))
+  else
+    failed=$((failed + 1))
+    printf 'FAIL %s: exit %s, output starts %q (want %q)\n' "$name" "$code" "${out:0:${#want_start}}" "$want_start"
+  fi
+}
+
 crlf=$'\r\n'
 
 check "solar worked example" 0 $'1403/03/15\n' solar 2024-06-04
@@ -63,6 +77,22 @@ check "hint midnight" 0 " Tuesday  ${crlf} 12 : 30   A.M. ${crlf}${crlf} Khordad
 lines=$("$tool" hint --lang 2 | tr -cd '\n' | wc -c)
 if [[ "$lines" == 7 ]]; then passed=$((passed + 1)); else failed=$((failed + 1)); echo "FAIL hint now: $lines line breaks"; fi
 
+geometry_400=$("$tool" geometry 400; printf x)
+geometry_400=${geometry_400%x}
+check_starts "geometry 400" '{"MarkRadius":175,"MinuteHandLength":150,"HourHandLength":100,"HourMarkPoints":[[0,-175],[88,-152],' \
+  geometry 400
+check_starts "geometry 200 rounds 87.5 to 88" '{"MarkRadius":88,"MinuteHandLength":75,"HourHandLength":50,"HourMarkPoints":[[0,-88],[44,-76],' \
+  geometry 200
+# One line holding all 12 + 4 * 60 + 720 points, the last the hour hand at 11:59, straight up.
+points=$(printf '%s' "$geometry_400" | grep -o '\[-\?[0-9]*,-\?[0-9]*\]' | wc -l)
+if [[ "$geometry_400" == *'"HourHandPoints":[[0,-100],'*',[0,-100]]}'$'\n' && "$geometry_400" != *$'\n'*$'\n' \
+      && "$points" == 972 ]]; then
+  passed=$((passed + 1))
+else
+  failed=$((failed + 1))
+  echo "FAIL geometry 400 shape: $points points"
+fi
+
 check_error "no subcommand"
 check_error "unknown subcommand" moon 2024-01-01
 check_error "bad date" solar 2024-02-30
@@ -77,6 +107,38 @@ check_error "missing language" hint --at 2024-06-04T09:05:00
 check_error "at without seconds" hint --lang 2 --at 2024-06-04T09:05
 check_error "bad hour" hint --lang 2 --at 2024-06-04T24:00:00
 check_error "unknown option" hint --lang 2 --loud
+check_error "side zero" geometry 0
+check_error "side too large" geometry 10001
+check_error "side not a number" geometry abc
+check_error "side not whole" geometry 400.5
+check_error "missing side" geometry
+check_error "extra argument to geometry" geometry 400 400
+
+# render writes a PNG; the incremental and the full frame are the same file.
+png_dir=$(mktemp -d)
+trap 'rm -rf "$png_dir"' EXIT
+render_ok() {  # name, output file, render arguments...
+  local name=$1 file=$2
+  shift 2
+  if "$tool" render "$@" --out "$file" 2>/dev/null && [[ "$(head -c 8 "$file" | od -An -tx1 | tr -d ' ')" == 89504e470d0a1a0a ]]; then
+    passed=$((passed + 1))
+  else
+    failed=$((failed + 1))
+    echo "FAIL $name"
+  fi
+}
+render_ok "render gdiplus" "$png_dir/full.png" --side 300 --at 2024-06-04T10:15:42 --renderer gdiplus
+render_ok "render by ticks" "$png_dir/ticked.png" --side 300 --at 2024-06-04T10:15:42 --renderer gdiplus --ticks-from 2024-06-04T10:14:30
+render_ok "render direct2d with settings" "$png_dir/set.png" --side 255 --at 2024-06-04T10:15:42 --renderer direct2d --set BKColor=0x804000 --set Frame=0 --set BLB=99
+if cmp -s "$png_dir/full.png" "$png_dir/ticked.png"; then passed=$((passed + 1)); else failed=$((failed + 1)); echo "FAIL ticked frame differs from full frame"; fi
+
+check_error "render bad renderer" render --side 300 --at 2024-06-04T10:15:42 --renderer gdi --out "$png_dir/x.png"
+check_error "render unknown setting" render --side 300 --at 2024-06-04T10:15:42 --renderer gdiplus --set Colour=1 --out "$png_dir/x.png"
+check_error "render bad toggle" render --side 300 --at 2024-06-04T10:15:42 --renderer gdiplus --set Sec=2 --out "$png_dir/x.png"
+check_error "render bad colour" render --side 300 --at 2024-06-04T10:15:42 --renderer gdiplus --set BKColor=0xZZ --out "$png_dir/x.png"
+check_error "render side zero" render --side 0 --at 2024-06-04T10:15:42 --renderer gdiplus --out "$png_dir/x.png"
+check_error "render missing out" render --side 300 --at 2024-06-04T10:15:42 --renderer gdiplus
+check_error "render ticks after at" render --side 300 --at 2024-06-04T10:15:42 --renderer gdiplus --ticks-from 2024-06-04T10:15:43 --out "$png_dir/x.png"
 
 echo "$passed passed, $failed failed"
 [[ $failed == 0 ]]

@@ -11,7 +11,10 @@ namespace {
 
 constexpr std::string_view kUsage =
     "usage: velmorant-tool solar [--extended] DATE\n"
-    "       velmorant-tool hint --lang 0|1|2 [--at YYYY-MM-DDTHH:MM:SS]\n";
+    "       velmorant-tool hint --lang 0|1|2 [--at YYYY-MM-DDTHH:MM:SS]\n"
+    "       velmorant-tool geometry SIDE\n"
+    "       velmorant-tool render --side N --at YYYY-MM-DDTHH:MM:SS --renderer gdiplus|direct2d\n"
+    "                             [--set Name=Value]... [--ticks-from YYYY-MM-DDTHH:MM:SS] --out FILE.png\n";
 
 }  // namespace
 
@@ -24,6 +27,8 @@ int main(int argc, char** argv) {
     const std::span<const std::string_view> rest(args.data() + 1, args.size() - 1);
     if (command == "solar") return RunSolar(rest, std::cout);
     if (command == "hint") return RunHint(rest, velmorant::SystemClock(), std::cout);
+    if (command == "geometry") return RunGeometry(rest, std::cout);
+    if (command == "render") return RunRender(rest);
     if (command == "--help" || command == "-h") {
       std::cout << kUsage;
       return kExitOk;

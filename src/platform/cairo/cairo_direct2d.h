@@ -1,0 +1,28 @@
+#pragma once
+
+#include <memory>
+
+#include "render/direct2d_api.h"
+
+namespace velmorant {
+
+// The Direct2D canvas operations rasterised with cairo. There is one canvas,
+// handed out again by every CreateCanvas with fresh drawing state.
+class CairoDirect2D final : public Direct2DApi {
+ public:
+  CairoDirect2D();
+  ~CairoDirect2D() override;
+  CairoDirect2D(const CairoDirect2D&) = delete;
+  CairoDirect2D& operator=(const CairoDirect2D&) = delete;
+
+  void BitBlt(const PixelBitmap& target, PixelRect rect, const PixelBitmap* source,
+              RasterOp op) override;
+  Direct2DCanvas& CreateCanvas(const PixelBitmap& bitmap, int32_t width, int32_t height) override;
+  void ReleaseCanvas(Direct2DCanvas& canvas) override;
+
+ private:
+  class Canvas;
+  std::unique_ptr<Canvas> canvas_;
+};
+
+}  // namespace velmorant
