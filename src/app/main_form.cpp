@@ -1,0 +1,393 @@
+#include "app/main_form.h"
+
+#include <algorithm>
+
+#include "app/app_names.h"
+#include "app/settings_store.h"
+#include "calendar/time_hint.h"
+#include "render/dial_geometry.h"
+
+namespace velmorant {
+namespace {
+
+constexpr int32_t kMinimumSide = 255;
+
+// Stored places and sizes are any 32-bit numbers, so the clamps add them in
+// 64 bits: a left near 2^31 must clamp to the screen, not overflow.
+struct Place {
+  int64_t left, top, side;
+};
+
+// Pulls a square back inside the screen: first off the right and bottom
+// edges, then off the left and top.
+Place ClampPlace(Place p, ScreenSize screen) {
+  if (p.left + p.side >= screen.width) p.left = screen.width - p.side;
+  if (p.top + p.side >= screen.height) p.top = screen.height - p.side;
+  if (p.left < 0) p.left = 0;
+  if (p.top < 0) p.top = 0;
+  return p;
+}
+
+constexpr MenuItem kLanguageItems[] = {MenuItem::Persian1, MenuItem::N1, MenuItem::English1};
+
+}  // namespace
+
+MainForm::MainForm(const Desktop& desktop) : desktop_(desktop) {}
+
+MainForm::~MainForm() = default;
+
+ScreenSize MainForm::Screen() const { return desktop_.system.PrimaryScreen(); }
+
+void MainForm::AllocateBitmaps() {
+  const ScreenSize screen = Screen();
+  const int32_t side = std::max(1, std::min(screen.width, screen.height));
+  // The old pair goes before the new one is made: at most two live at once.
+  model_.FaceBitmap = {};
+  model_.FrameBitmap = {};
+  face_bitmap_.reset();
+  frame_bitmap_.reset();
+  face_bitmap_ = desktop_.bitmaps.Create(side);
+  frame_bitmap_ = desktop_.bitmaps.Create(side);
+  model_.FaceBitmap = face_bitmap_ ? face_bitmap_->View() : PixelBitmap{};
+  model_.FrameBitmap = frame_bitmap_ ? frame_bitmap_->View() : PixelBitmap{};
+}
+
+void MainForm::SelectRenderer() {
+  if (!direct2d_supported_) direct2d_supported_ = desktop_.system.Direct2DSupported();
+  if (composition_enabled_ && *direct2d_supported_) {
+    stages_.Bind(*direct2d_renderer_);
+  } else {
+    stages_.Bind(*gdiplus_renderer_);
+  }
+}
+
+void MainForm::ArmClockTimer() {
+  const LocalDateTime now = desktop_.clock.Now();
+  desktop_.timer.SetInterval(model_.settings.Sec ? 1000 - now.Millisecond()
+                                                 : 60000 - 1000 * now.Second());
+}
+
+void MainForm::FormCreate() {
+  gdiplus_renderer_ = std::make_unique<GdiPlusRenderer>(model_, desktop_.clock, desktop_.gdiplus);
+  direct2d_renderer_ =
+      std::make_unique<Direct2DRenderer>(model_, desktop_.clock, desktop_.direct2d);
+
+  composition_enabled_ = false;
+  composition_query_loaded_ = false;
+  AllocateBitmaps();
+  const int32_t major = desktop_.system.MajorVersion().value_or(0);
+  composition_enabled_ = false;
+  stages_.Bind(*gdiplus_renderer_);
+  if (major >= 6 && desktop_.system.LoadCompositionQuery()) {
+    composition_query_loaded_ = true;
+    composition_enabled_ = desktop_.system.IsCompositionEnabled();
+    SelectRenderer();
+  }
+  desktop_.window.MakeLayered();
+
+  // Defaults: the top right corner of the screen, half its smaller side.
+  const ScreenSize screen = Screen();
+  AppSettings settings;
+  settings.width = std::min(screen.width, screen.height) / 2;
+  settings.height = settings.width;
+  settings.top = 0;
+  settings.left = screen.width - settings.width;
+  velmorant::LoadSettings(desktop_.registry, settings);
+  desktop_.window.SetStayOnTop(settings.on_top);
+  desktop_.menu.SetChecked(MenuItem::Stayontop1, settings.on_top);
+  desktop_.menu.SetChecked(MenuItem::StartwithWindows1, settings.auto_run);
+  clock_shown_ = settings.clock_shown;
+  model_.settings = settings.face;
+
+  // A stored language out of range becomes Tajik, not the default English.
+  SetLanguage(IsLanguageId(settings.language) ? static_cast<LanguageId>(settings.language)
+                                              : LanguageId::Tajik);
+  model_.settings.SetTotalLevel(model_.settings.BLT);
+  model_.settings.SetBackLevel(model_.settings.BLB);
+
+  // The side: at least 255, at most the screen; the height follows the width.
+  int64_t side = settings.width;
+  if (side < kMinimumSide) side = kMinimumSide;
+  if (side > screen.width) side = screen.width;
+  if (side > screen.height) side = screen.height;
+  const Place place = ClampPlace({settings.left, settings.top, side}, screen);
+  model_.placement = {static_cast<int32_t>(place.left), static_cast<int32_t>(place.top),
+                      static_cast<int32_t>(side), static_cast<int32_t>(side)};
+
+  dragging_ = resizing_ = resize_moved_ = false;
+  BuildDialGeometry(model_.placement.Fw, model_.geometry);
+  ArmClockTimer();
+
+  // A hidden clock lives only in the tray until the user shows it.
+  ShowHideCaption();
+  desktop_.menu.SetEnabled(MenuItem::ChooseColors1, clock_shown_);
+  desktop_.menu.SetEnabled(MenuItem::Stayontop1, clock_shown_);
+  desktop_.timer.SetEnabled(clock_shown_);
+  desktop_.menu.SetRightToLeft(language_ == LanguageId::Persian);
+  desktop_.window.SetCaption(WindowCaption());
+  desktop_.tray.SetVisible(true);
+  if (clock_shown_) {
+    desktop_.window.Show();
+    FormShow();
+  }
+}
+
+void MainForm::ShowHideCaption() {
+  desktop_.menu.SetCaption(MenuItem::Hide1,
+                           MenuCaptionText(language_, clock_shown_ ? MenuCaption::Hide
+                                                                   : MenuCaption::Show));
+}
+
+void MainForm::FormShow() {
+  desktop_.menu.SetCaption(MenuItem::Hide1, MenuCaptionText(language_, MenuCaption::Hide));
+  desktop_.menu.SetEnabled(MenuItem::ChooseColors1, true);
+  desktop_.menu.SetEnabled(MenuItem::Stayontop1, true);
+  const LocalDateTime now = desktop_.clock.Now();
+  model_.shown = {now.Hour() % 12, now.Minute(), now.Second()};
+  stages_.RenderFace();
+  stages_.RenderFrame();
+  Flip();
+  ArmClockTimer();
+  desktop_.timer.SetEnabled(true);
+}
+
+void MainForm::FormHide() {
+  desktop_.timer.SetEnabled(false);
+  desktop_.menu.SetCaption(MenuItem::Hide1, MenuCaptionText(language_, MenuCaption::Show));
+  desktop_.menu.SetEnabled(MenuItem::ChooseColors1, false);
+  desktop_.menu.SetEnabled(MenuItem::Stayontop1, false);
+}
+
+void MainForm::ClockTimerTimer() {
+  ArmClockTimer();
+  stages_.RenderTick();
+  Flip();
+}
+
+void MainForm::FormDestroy() {
+  SaveSettings();
+  if (composition_query_loaded_) {
+    desktop_.system.UnloadCompositionQuery();
+    composition_query_loaded_ = false;
+  }
+  model_.FaceBitmap = {};
+  model_.FrameBitmap = {};
+  face_bitmap_.reset();
+  frame_bitmap_.reset();
+  // The GDI+ renderer frees its pen and brush with it.
+  stages_ = {};
+  gdiplus_renderer_.reset();
+  direct2d_renderer_.reset();
+}
+
+void MainForm::SaveSettings() {
+  AppSettings settings;
+  settings.language = static_cast<int32_t>(language_);
+  settings.on_top = desktop_.window.IsStayOnTop();
+  settings.clock_shown = clock_shown_;
+  settings.auto_run = desktop_.menu.IsChecked(MenuItem::StartwithWindows1);
+  settings.left = model_.placement.Fx;
+  settings.top = model_.placement.Fy;
+  settings.width = model_.placement.Fw;
+  settings.height = model_.placement.Fh;
+  settings.face = model_.settings;
+  velmorant::SaveSettings(desktop_.registry, desktop_.auto_start, settings,
+                          desktop_.system.ProgramPath());
+}
+
+void MainForm::WMTimeChange() {
+  stages_.RenderFace();
+  stages_.RenderFrame();
+  if (desktop_.window.IsVisible()) Flip();
+}
+
+void MainForm::WMDisplayChange() {
+  desktop_.timer.SetEnabled(false);
+  AllocateBitmaps();
+  // A smaller screen shrinks the clock and pulls it back in; the 255-pixel
+  // minimum does not apply here.
+  const ScreenSize screen = Screen();
+  WindowPlacement& p = model_.placement;
+  int64_t side = p.Fh;
+  if (side > screen.width) side = screen.width;
+  if (side > screen.height) side = screen.height;
+  const Place place = ClampPlace({p.Fx, p.Fy, side}, screen);
+  p = {static_cast<int32_t>(place.left), static_cast<int32_t>(place.top),
+       static_cast<int32_t>(side), static_cast<int32_t>(side)};
+  BuildDialGeometry(p.Fw, model_.geometry);
+  stages_.RenderFace();
+  stages_.RenderFrame();
+  if (desktop_.window.IsVisible()) {
+    Flip();
+    desktop_.timer.SetEnabled(true);
+  }
+}
+
+void MainForm::WMDwmCompositionChanged() {
+  desktop_.timer.SetEnabled(false);
+  AllocateBitmaps();
+  composition_enabled_ = false;
+  if (composition_query_loaded_) composition_enabled_ = desktop_.system.IsCompositionEnabled();
+  SelectRenderer();
+  stages_.RenderFace();
+  stages_.RenderFrame();
+  if (desktop_.window.IsVisible()) {
+    Flip();
+    desktop_.timer.SetEnabled(true);
+  }
+}
+
+void MainForm::Flip() {
+  desktop_.window.Present(
+      {model_.placement, &model_.FrameBitmap, model_.settings.TotalAlpha, &model_.frame_changes});
+  model_.frame_changes.Reset();
+}
+
+void MainForm::FormMouseDown(MouseButton button, int32_t x, int32_t y) {
+  desktop_.window.SetCursor(PointerCursor::Hand);
+  desktop_.window.SetHint(u"");
+  press_x_ = x;
+  press_y_ = y;
+  press_size_ = model_.placement.Fw;
+  resize_moved_ = false;
+  if (button == MouseButton::Left) {
+    dragging_ = true;
+  } else if (button == MouseButton::Right) {
+    desktop_.window.SetCursor(PointerCursor::SizeAll);
+    resizing_ = true;
+  }
+}
+
+void MainForm::FormMouseMove(int32_t x, int32_t y) {
+  const ScreenSize screen = Screen();
+  WindowPlacement& p = model_.placement;
+  if (dragging_) {
+    // Keeps the pressed point of the clock under the pointer, inside the screen.
+    int64_t left = int64_t{p.Fx} + x - press_x_;
+    int64_t top = int64_t{p.Fy} + y - press_y_;
+    if (left + p.Fw >= screen.width) left = screen.width - p.Fw;
+    if (top + p.Fh >= screen.height) top = screen.height - p.Fh;
+    if (left < 0) left = 0;
+    if (top < 0) top = 0;
+    if (left != p.Fx || top != p.Fy) {
+      p.Fx = static_cast<int32_t>(left);
+      p.Fy = static_cast<int32_t>(top);
+      Flip();
+    }
+  }
+  if (resizing_) {
+    // Only horizontal travel counts; the top left corner stays. The minimum
+    // side wins over the screen edge.
+    int64_t side = int64_t{press_size_} + x - press_x_;
+    if (p.Fx + side >= screen.width) side = int64_t{screen.width} - p.Fx;
+    if (p.Fy + side >= screen.height) side = int64_t{screen.height} - p.Fy;
+    if (side < kMinimumSide) side = kMinimumSide;
+    if (side > screen.height) side = screen.height;
+    if (side > screen.width) side = screen.width;
+    p.Fw = p.Fh = static_cast<int32_t>(side);
+    if (side != last_drag_size_) {
+      BuildDialGeometry(p.Fw, model_.geometry);
+      stages_.RenderFace();
+      stages_.RenderFrame();
+      Flip();
+    }
+    last_drag_size_ = static_cast<int32_t>(side);
+    resize_moved_ = true;
+  }
+}
+
+void MainForm::FormMouseUp(MouseButton button, int32_t x, int32_t y) {
+  desktop_.window.SetCursor(PointerCursor::Hand);
+  if (button == MouseButton::Left) {
+    desktop_.window.SetHint(BuildTimeHint(desktop_.clock, language_));
+  } else if (button == MouseButton::Right && !resize_moved_) {
+    desktop_.menu.Popup(model_.placement.Fx + x, model_.placement.Fy + y);
+  }
+  dragging_ = resizing_ = resize_moved_ = false;
+}
+
+void MainForm::FormMouseEnter() {
+  desktop_.window.SetCursor(PointerCursor::Hand);
+  desktop_.window.SetHint(BuildTimeHint(desktop_.clock, language_));
+}
+
+void MainForm::FormMouseLeave() { dragging_ = resizing_ = resize_moved_ = false; }
+
+void MainForm::TrayIconMouseDown() {
+  desktop_.tray.SetHint(u"");
+  desktop_.window.BringAppToFront();
+}
+
+void MainForm::TrayIconMouseMove() {
+  desktop_.tray.SetHint(BuildTimeHint(desktop_.clock, language_));
+}
+
+void MainForm::TrayIconMouseUp(MouseButton button, int32_t x, int32_t y) {
+  if (button != MouseButton::Right) return;
+  desktop_.window.SetForeground();
+  desktop_.menu.Popup(x, y);
+  desktop_.tray.AfterMenu();
+}
+
+void MainForm::MenuCommand(MenuItem item) {
+  switch (item) {
+    case MenuItem::ChooseColors1:
+      desktop_.dialogs.ShowFaceDialog();
+      break;
+    case MenuItem::Persian1:
+      SetLanguage(LanguageId::Persian);
+      break;
+    case MenuItem::N1:
+      SetLanguage(LanguageId::Tajik);
+      break;
+    case MenuItem::English1:
+      SetLanguage(LanguageId::English);
+      break;
+    case MenuItem::Stayontop1: {
+      const bool on_top = !desktop_.menu.IsChecked(MenuItem::Stayontop1);
+      desktop_.window.SetStayOnTop(on_top);
+      desktop_.menu.SetChecked(MenuItem::Stayontop1, on_top);
+      break;
+    }
+    case MenuItem::Hide1:
+      if (desktop_.window.IsVisible()) {
+        clock_shown_ = false;
+        desktop_.window.Hide();
+        FormHide();
+      } else {
+        clock_shown_ = true;
+        desktop_.window.Show();
+        FormShow();
+      }
+      break;
+    case MenuItem::StartwithWindows1:
+      desktop_.menu.SetChecked(MenuItem::StartwithWindows1,
+                               !desktop_.menu.IsChecked(MenuItem::StartwithWindows1));
+      break;
+    case MenuItem::About1:
+      desktop_.dialogs.ShowInfoDialog(composition_enabled_);
+      break;
+    case MenuItem::Exit1:
+      desktop_.window.Close();
+      break;
+    case MenuItem::Languages1:
+      break;
+  }
+}
+
+void MainForm::SetLanguage(LanguageId language) {
+  language_ = language;
+  PopupMenu& menu = desktop_.menu;
+  menu.SetCaption(MenuItem::ChooseColors1, MenuCaptionText(language, MenuCaption::Face));
+  menu.SetCaption(MenuItem::Languages1, MenuCaptionText(language, MenuCaption::Language));
+  menu.SetCaption(MenuItem::Stayontop1, MenuCaptionText(language, MenuCaption::OnTop));
+  ShowHideCaption();
+  menu.SetCaption(MenuItem::StartwithWindows1, MenuCaptionText(language, MenuCaption::AutoRun));
+  menu.SetCaption(MenuItem::About1, MenuCaptionText(language, MenuCaption::Info));
+  menu.SetCaption(MenuItem::Exit1, MenuCaptionText(language, MenuCaption::Exit));
+  for (const MenuItem item : kLanguageItems) menu.SetChecked(item, false);
+  menu.SetChecked(kLanguageItems[static_cast<int>(language)], true);
+  menu.SetRightToLeft(language == LanguageId::Persian);
+}
+
+}  // namespace velmorant

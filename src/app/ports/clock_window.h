@@ -1,0 +1,58 @@
+#pragma once
+
+#include <string>
+
+#include "render/clock_model.h"
+
+namespace velmorant {
+
+enum class PointerCursor { Hand, SizeAll };
+
+// One presentation of the finished frame: the window takes this place and
+// size, shows the top-left Fw x Fw square of the frame with its per-pixel
+// alpha scaled by total_alpha / 255, all in one step.
+struct Presentation {
+  WindowPlacement placement;
+  const PixelBitmap* frame = nullptr;
+  int32_t total_alpha = 255;
+  // What changed in the frame since the last presentation; a desktop that
+  // can repaint part of a window repaints only this.
+  const FrameChanges* changes = nullptr;
+};
+
+// The clock's borderless, square, per-pixel-transparent window.
+class ClockWindow {
+ public:
+  virtual ~ClockWindow() = default;
+  virtual void MakeLayered() = 0;
+  virtual void SetCaption(std::u16string_view caption) = 0;
+  virtual void Show() = 0;
+  virtual void Hide() = 0;
+  virtual bool IsVisible() const = 0;
+  virtual void SetStayOnTop(bool on_top) = 0;
+  virtual bool IsStayOnTop() const = 0;
+  virtual void SetCursor(PointerCursor cursor) = 0;
+  // The hover hint; empty shows none.
+  virtual void SetHint(std::u16string_view hint) = 0;
+  // The one presentation call (UpdateLayeredWindow on Windows).
+  virtual void Present(const Presentation& presentation) = 0;
+  // Brings the program's most recently active window (an open dialog, say)
+  // to the front.
+  virtual void BringAppToFront() = 0;
+  virtual void SetForeground() = 0;
+  // Ends the program: the window closes and the message loop returns.
+  virtual void Close() = 0;
+};
+
+// A message-driven timer on the user-interface thread.
+class ClockTimer {
+ public:
+  virtual ~ClockTimer() = default;
+  // Setting the interval restarts the period from now.
+  virtual void SetInterval(int32_t milliseconds) = 0;
+  virtual int32_t Interval() const = 0;
+  virtual void SetEnabled(bool enabled) = 0;
+  virtual bool Enabled() const = 0;
+};
+
+}  // namespace velmorant

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace velmorant {
+
+struct ScreenSize {
+  int32_t width = 0;
+  int32_t height = 0;
+};
+
+// What the program asks of the system it runs on.
+class SystemFacts {
+ public:
+  virtual ~SystemFacts() = default;
+  // The system's major version number; empty when the query fails.
+  virtual std::optional<int32_t> MajorVersion() = 0;
+  // Loads the compositing window manager's query (on Windows, dwmapi.dll and
+  // its DwmIsCompositionEnabled); true when the query can be asked.
+  virtual bool LoadCompositionQuery() = 0;
+  // Asks the loaded query; false when it was never loaded.
+  virtual bool IsCompositionEnabled() = 0;
+  virtual void UnloadCompositionQuery() = 0;
+  // Whether the Direct2D back-end can draw here.
+  virtual bool Direct2DSupported() = 0;
+  // The primary screen, in pixels.
+  virtual ScreenSize PrimaryScreen() = 0;
+  virtual int32_t PixelsPerInch() = 0;
+  // The running program's full path.
+  virtual std::u16string ProgramPath() = 0;
+};
+
+}  // namespace velmorant

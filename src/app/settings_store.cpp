@@ -1,0 +1,170 @@
+#include "app/settings_store.h"
+
+#include <array>
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <variant>
+
+namespace velmorant {
+namespace {
+
+constexpr std::u16string_view kVersionName = u"Version";
+constexpr std::u16string_view kPathName = u"Path";
+
+// "Hide" is stored the other way round from the field it feeds.
+struct Negated {
+  bool* flag;
+};
+
+// The field that one REG_DWORD value of the settings key feeds.
+using Target = std::variant<int32_t*, ColorRef*, bool*, Negated>;
+
+struct StoredValue {
+  std::u16string_view name;
+  Target target;
+};
+
+template <typename... Fs>
+struct Overloaded : Fs... {
+  using Fs::operator()...;
+};
+
+// Indexes into StoredValues(), in the order LoadSettings reads them.
+enum Slot : std::size_t {
+  kLanguage,
+  kOnTop,
+  kHide,
+  kAutoRun,
+  kFx,
+  kFy,
+  kFw,
+  kFh,
+  kHandsColor,
+  kFrameColor,
+  kSpotsColor,
+  kDotsColor,
+  kPinColor,
+  kSecColor,
+  kBKColor,
+  kBLB,
+  kBLT,
+  kFrame,
+  kSpots,
+  kDots,
+  kSec,
+  kSlotCount
+};
+
+std::array<StoredValue, kSlotCount> StoredValues(AppSettings& s) {
+  FaceSettings& f = s.face;
+  return {{
+      {u"Language", &s.language},
+      {u"OnTop", &s.on_top},
+      {u"Hide", Negated{&s.clock_shown}},
+      {u"AutoRun", &s.auto_run},
+      {u"Fx", &s.left},
+      {u"Fy", &s.top},
+      {u"Fw", &s.width},
+      {u"Fh", &s.height},
+      {u"HandsColor", &f.HandsColor},
+      {u"FrameColor", &f.FrameColor},
+      {u"SpotsColor", &f.SpotsColor},
+      {u"DotsColor", &f.DotsColor},
+      {u"PinColor", &f.PinColor},
+      {u"SecColor", &f.SecColor},
+      {u"BKColor", &f.BKColor},
+      {u"BLB", &f.BLB},
+      {u"BLT", &f.BLT},
+      {u"Frame", &f.Frame},
+      {u"Spots", &f.Spots},
+      {u"Dots", &f.Dots},
+      {u"Sec", &f.Sec},
+  }};
+}
+
+// SaveSettings writes "AutoRun", "Path" and "Version" first, then these.
+constexpr std::array kSaveOrderAfterVersion = {
+    kLanguage, kHandsColor, kFrameColor, kSpotsColor, kDotsColor, kSecColor, kPinColor,
+    kBKColor,  kFrame,      kSpots,      kDots,       kSec,       kBLB,      kBLT,
+    kHide,     kOnTop,      kFx,         kFy,         kFw,        kFh,
+};
+
+int32_t ToDword(const Target& target) {
+  return std::visit(Overloaded{
+                        [](int32_t* value) { return *value; },
+                        [](ColorRef* color) { return static_cast<int32_t>(*color); },
+                        [](bool* flag) { return int32_t{*flag ? 1 : 0}; },
+                        [](Negated negated) { return int32_t{*negated.flag ? 0 : 1}; },
+                    },
+                    target);
+}
+
+void FromDword(const Target& target, int32_t dword) {
+  std::visit(Overloaded{
+                 [dword](int32_t* value) { *value = dword; },
+                 [dword](ColorRef* color) { *color = static_cast<ColorRef>(dword); },
+                 [dword](bool* flag) { *flag = dword != 0; },
+                 [dword](Negated negated) { *negated.flag = dword == 0; },
+             },
+             target);
+}
+
+// An absent "Version", or one that is not the text we write, both mean a
+// layout this program does not know.
+bool HasCurrentVersion(RegistryKey& key) {
+  const RegistryRead<std::u16string> version = key.ReadString(kVersionName);
+  const std::u16string* text = std::get_if<std::u16string>(&version);
+  return text != nullptr && *text == kSettingsVersion;
+}
+
+// Stops at the first failed write; the rest of the key is left as it was.
+void WriteValues(RegistryKey& key, const AppSettings& settings, std::u16string_view program_path) {
+  AppSettings copy = settings;
+  const auto values = StoredValues(copy);
+  const auto write = [&](Slot slot) {
+    return key.WriteDword(values[slot].name, ToDword(values[slot].target));
+  };
+  if (!write(kAutoRun) || !key.WriteString(kPathName, program_path) ||
+      !key.WriteString(kVersionName, kSettingsVersion)) {
+    return;
+  }
+  for (Slot slot : kSaveOrderAfterVersion) {
+    if (!write(slot)) return;
+  }
+}
+
+}  // namespace
+
+void LoadSettings(Registry& registry, AppSettings& settings) {
+  std::unique_ptr<RegistryKey> key = registry.OpenKey(kSettingsKeyPath);
+  if (key == nullptr) return;
+  if (!HasCurrentVersion(*key)) {
+    key.reset();
+    registry.DeleteKey(kSettingsKeyPath);
+    return;
+  }
+  for (const StoredValue& value : StoredValues(settings)) {
+    const RegistryRead<int32_t> read = key->ReadDword(value.name);
+    const int32_t* dword = std::get_if<int32_t>(&read);
+    if (dword == nullptr) return;
+    FromDword(value.target, *dword);
+  }
+}
+
+void SaveSettings(Registry& registry, AutoStartEntry& auto_start, const AppSettings& settings,
+                  std::u16string_view program_path) {
+  if (std::unique_ptr<RegistryKey> key = registry.CreateKey(kSettingsKeyPath)) {
+    WriteValues(*key, settings, program_path);
+  }
+  if (settings.auto_run) {
+    std::u16string command = u"\"";
+    command.append(program_path);
+    command += u'"';
+    auto_start.Set(command);
+  } else {
+    auto_start.Remove();
+  }
+}
+
+}  // namespace velmorant
