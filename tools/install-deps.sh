@@ -6,8 +6,16 @@ set -euo pipefail
 packages=(
   build-essential cmake pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
-  libcairo2-dev
+  libcairo2-dev libgtk-3-dev
+  fonts-dejavu-core
 )
+
+# The desktop end-to-end tests: a virtual X server, a compositor, a tray host,
+# pointer automation, window inspection and screenshots.
+if [[ ${VELMORANT_DESKTOP_TESTS:-1} == 1 ]]; then
+  packages+=(xvfb xauth picom xcompmgr trayer xdotool x11-utils x11-xserver-utils imagemagick
+             x11-apps)
+fi
 
 missing=()
 for package in "${packages[@]}"; do

@@ -6,7 +6,7 @@ namespace velmorant {
 namespace {
 
 // The caption is kept out of the binary's plain strings and spelled out
-// each time the dialog is settings_.
+// each time the dialog is shown.
 constexpr char16_t kCaptionOffset = 32;
 constexpr std::array<uint8_t, 22> kCaptionCodes = {
     54, 69, 76, 77, 79, 82, 65, 78, 84, 0, 38, 65, 67, 69, 0, 35, 79, 76, 79, 85, 82, 83,

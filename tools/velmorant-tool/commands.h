@@ -15,5 +15,6 @@ int RunHint(std::span<const std::string_view> args, const Clock& system_clock, s
 int RunGeometry(std::span<const std::string_view> args, std::ostream& out);
 // Writes a PNG file; a file that cannot be written throws std::runtime_error.
 int RunRender(std::span<const std::string_view> args);
+int RunIcon(std::span<const std::string_view> args);
 
 }  // namespace velmorant::tool

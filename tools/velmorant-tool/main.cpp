@@ -14,7 +14,8 @@ constexpr std::string_view kUsage =
     "       velmorant-tool hint --lang 0|1|2 [--at YYYY-MM-DDTHH:MM:SS]\n"
     "       velmorant-tool geometry SIDE\n"
     "       velmorant-tool render --side N --at YYYY-MM-DDTHH:MM:SS --renderer gdiplus|direct2d\n"
-    "                             [--set Name=Value]... [--ticks-from YYYY-MM-DDTHH:MM:SS] --out FILE.png\n";
+    "                             [--set Name=Value]... [--ticks-from YYYY-MM-DDTHH:MM:SS] --out FILE.png\n"
+    "       velmorant-tool icon --size N [--maker] --out FILE.png\n";
 
 }  // namespace
 
@@ -29,6 +30,7 @@ int main(int argc, char** argv) {
     if (command == "hint") return RunHint(rest, velmorant::SystemClock(), std::cout);
     if (command == "geometry") return RunGeometry(rest, std::cout);
     if (command == "render") return RunRender(rest);
+    if (command == "icon") return RunIcon(rest);
     if (command == "--help" || command == "-h") {
       std::cout << kUsage;
       return kExitOk;

@@ -1,0 +1,146 @@
+#include "platform/gtk/gtk_clock_app.h"
+
+#include <glib-unix.h>
+#include <gtk/gtk.h>
+
+#include <csignal>
+#include <string>
+
+#include "app/main_form.h"
+#include "platform/cairo/cairo_bitmap_factory.h"
+#include "platform/cairo/cairo_direct2d.h"
+#include "platform/cairo/cairo_gdiplus.h"
+#include "platform/gtk/gtk_clock_timer.h"
+#include "platform/gtk/gtk_clock_window.h"
+#include "platform/gtk/gtk_dialog_host.h"
+#include "platform/gtk/gtk_icons.h"
+#include "platform/gtk/gtk_popup_menu.h"
+#include "platform/gtk/gtk_tray_icon.h"
+#include "platform/linux/autostart_file.h"
+#include "platform/linux/file_registry.h"
+#include "platform/linux/time_change_watch.h"
+#include "platform/posix/system_clock.h"
+
+namespace velmorant {
+namespace {
+
+// The main window needs somewhere to open dialogs before the dialogs, which
+// preview on the main window, can exist.
+class DialogRelay final : public DialogHost {
+ public:
+  void Attach(DialogHost* host) { host_ = host; }
+  void ShowFaceDialog() override {
+    if (host_ != nullptr) host_->ShowFaceDialog();
+  }
+  void ShowInfoDialog(bool use_glass) override {
+    if (host_ != nullptr) host_->ShowInfoDialog(use_glass);
+  }
+
+ private:
+  DialogHost* host_ = nullptr;
+};
+
+// Every port of the clock, wired to one MainForm. Members are declared in the
+// order they are needed, so the form goes before the ports it uses.
+class GtkClockApp {
+ public:
+  explicit GtkClockApp(SystemFacts& system)
+      : system_(system),
+        app_icon_(LoadAppIcon(48)),
+        maker_icon_(LoadMakerIcon(48)),
+        window_({
+            .press = [this](MouseButton b, int32_t x, int32_t y) { form_->FormMouseDown(b, x, y); },
+            .motion = [this](int32_t x, int32_t y) { form_->FormMouseMove(x, y); },
+            .release = [this](MouseButton b, int32_t x, int32_t y) { form_->FormMouseUp(b, x, y); },
+            .enter = [this] { form_->FormMouseEnter(); },
+            .leave = [this] { form_->FormMouseLeave(); },
+            .bring_app_to_front = [this] { if (dialogs_) dialogs_->BringToFront(); },
+            .close = [] { gtk_main_quit(); },
+        }),
+        timer_([this] { form_->ClockTimerTimer(); }),
+        menu_([this](MenuItem item) { form_->MenuCommand(item); }),
+        tray_(app_icon_.get(), {
+                                   .press = [this] { form_->TrayIconMouseDown(); },
+                                   .hover = [this] { form_->TrayIconMouseMove(); },
+                                   .release = [this](MouseButton b, int32_t x,
+                                                     int32_t y) { form_->TrayIconMouseUp(b, x, y); },
+                               }),
+        registry_(FileRegistry::FromEnvironment()),
+        auto_start_(AutoStartFile::FromEnvironment()) {
+    const Desktop desktop{clock_,    system_,     window_,  timer_,   menu_,     tray_,
+                          registry_, auto_start_, bitmaps_, gdiplus_, direct2d_, relay_};
+    form_ = std::make_unique<MainForm>(desktop);
+    dialogs_ = std::make_unique<GtkDialogHost>(form_->Model().settings, *form_, app_icon_.get(),
+                                               maker_icon_.get());
+    relay_.Attach(dialogs_.get());
+  }
+
+  void Run() {
+    form_->FormCreate();
+    GdkScreen* screen = gdk_screen_get_default();
+    g_signal_connect(screen, "size-changed", G_CALLBACK(OnDisplayChanged), this);
+    g_signal_connect(screen, "monitors-changed", G_CALLBACK(OnDisplayChanged), this);
+    g_signal_connect(screen, "composited-changed", G_CALLBACK(OnCompositedChanged), this);
+    guint time_source = 0;
+    if (time_watch_.Fd() >= 0) {
+      time_source = g_unix_fd_add(time_watch_.Fd(), G_IO_IN, OnTimeSet, this);
+    }
+    const guint signals[] = {g_unix_signal_add(SIGTERM, OnSessionEnd, this),
+                             g_unix_signal_add(SIGHUP, OnSessionEnd, this),
+                             g_unix_signal_add(SIGINT, OnSessionEnd, this)};
+    gtk_main();
+    for (guint source : signals) g_source_remove(source);
+    if (time_source != 0) g_source_remove(time_source);
+    g_signal_handlers_disconnect_by_data(screen, this);
+    dialogs_.reset();
+    relay_.Attach(nullptr);
+    form_->FormDestroy();
+  }
+
+ private:
+  static void OnDisplayChanged(GdkScreen*, gpointer self) {
+    static_cast<GtkClockApp*>(self)->form_->WMDisplayChange();
+  }
+  static void OnCompositedChanged(GdkScreen*, gpointer self) {
+    static_cast<GtkClockApp*>(self)->form_->WMDwmCompositionChanged();
+  }
+  static gboolean OnTimeSet(gint, GIOCondition, gpointer data) {
+    auto* self = static_cast<GtkClockApp*>(data);
+    if (self->time_watch_.Consume()) self->form_->WMTimeChange();
+    return G_SOURCE_CONTINUE;
+  }
+  // The session is ending (or the user interrupted us): keep the settings,
+  // then leave as Exit does.
+  static gboolean OnSessionEnd(gpointer data) {
+    static_cast<GtkClockApp*>(data)->form_->WMEndSession();
+    gtk_main_quit();
+    return G_SOURCE_CONTINUE;
+  }
+
+  SystemFacts& system_;
+  SystemClock clock_;
+  PixbufPtr app_icon_;
+  PixbufPtr maker_icon_;
+  CairoBitmapFactory bitmaps_;
+  CairoGdiPlus gdiplus_;
+  CairoDirect2D direct2d_;
+  TimeChangeWatch time_watch_;
+  GtkClockWindow window_;
+  GtkClockTimer timer_;
+  GtkPopupMenu menu_;
+  GtkTrayIcon tray_;
+  FileRegistry registry_;
+  AutoStartFile auto_start_;
+  DialogRelay relay_;
+  std::unique_ptr<MainForm> form_;
+  std::unique_ptr<GtkDialogHost> dialogs_;  // previews on form_, so goes first
+};
+
+}  // namespace
+
+void RunGtkClock(SystemFacts& system) {
+  GtkClockApp app(system);
+  app.Run();
+}
+
+}  // namespace velmorant

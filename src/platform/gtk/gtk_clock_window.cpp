@@ -1,0 +1,267 @@
+#include "platform/gtk/gtk_clock_window.h"
+
+#include "platform/gtk/gtk_text.h"
+
+namespace velmorant {
+namespace {
+
+MouseButton ButtonOf(const GdkEventButton* event) {
+  switch (event->button) {
+    case 1:
+      return MouseButton::Left;
+    case 3:
+      return MouseButton::Right;
+    default:
+      return MouseButton::Middle;
+  }
+}
+
+// The region of pixels with any alpha, row by row. GTK's own helper keeps only
+// pixels above half alpha, which would let clicks through a faint back face.
+cairo_region_t* DrawnRegion(const PixelBitmap& frame, int32_t side) {
+  cairo_region_t* region = cairo_region_create();
+  side = std::min(side, frame.Side());
+  for (int32_t y = 0; y < side; ++y) {
+    const uint32_t* row = frame.Row(y);
+    int32_t x = 0;
+    while (x < side) {
+      while (x < side && (row[x] >> 24) == 0) ++x;
+      const int32_t start = x;
+      while (x < side && (row[x] >> 24) != 0) ++x;
+      if (x > start) {
+        const cairo_rectangle_int_t run{start, y, x - start, 1};
+        cairo_region_union_rectangle(region, &run);
+      }
+    }
+  }
+  return region;
+}
+
+}  // namespace
+
+GtkClockWindow::GtkClockWindow(ClockWindowEvents events) : events_(std::move(events)) {
+  window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  g_object_ref_sink(window_);
+  GtkWindow* window = GTK_WINDOW(window_);
+  gtk_window_set_decorated(window, FALSE);
+  gtk_window_set_resizable(window, TRUE);
+  gtk_window_set_skip_taskbar_hint(window, TRUE);
+  gtk_window_set_skip_pager_hint(window, TRUE);
+  gtk_window_set_accept_focus(window, FALSE);
+  gtk_window_set_gravity(window, GDK_GRAVITY_NORTH_WEST);
+  gtk_widget_set_app_paintable(window_, TRUE);
+  gtk_widget_add_events(window_, GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK |
+                                     GDK_POINTER_MOTION_MASK | GDK_ENTER_NOTIFY_MASK |
+                                     GDK_LEAVE_NOTIFY_MASK);
+  g_signal_connect(window_, "draw", G_CALLBACK(OnDraw), this);
+  g_signal_connect(window_, "button-press-event", G_CALLBACK(OnButtonPress), this);
+  g_signal_connect(window_, "button-release-event", G_CALLBACK(OnButtonRelease), this);
+  g_signal_connect(window_, "motion-notify-event", G_CALLBACK(OnMotion), this);
+  g_signal_connect(window_, "enter-notify-event", G_CALLBACK(OnEnter), this);
+  g_signal_connect(window_, "leave-notify-event", G_CALLBACK(OnLeave), this);
+  g_signal_connect(window_, "delete-event", G_CALLBACK(OnDelete), this);
+
+  GdkDisplay* display = gtk_widget_get_display(window_);
+  hand_ = gdk_cursor_new_for_display(display, GDK_HAND2);
+  size_all_ = gdk_cursor_new_for_display(display, GDK_FLEUR);
+}
+
+GtkClockWindow::~GtkClockWindow() {
+  g_signal_handlers_disconnect_by_data(window_, this);
+  gtk_widget_destroy(window_);
+  g_object_unref(window_);
+  g_object_unref(hand_);
+  g_object_unref(size_all_);
+}
+
+// Per-pixel alpha needs the screen's RGBA visual, set before the window is
+// realised.
+void GtkClockWindow::MakeLayered() {
+  GdkScreen* screen = gtk_widget_get_screen(window_);
+  if (GdkVisual* visual = gdk_screen_get_rgba_visual(screen)) {
+    gtk_widget_set_visual(window_, visual);
+  }
+}
+
+void GtkClockWindow::SetCaption(std::u16string_view caption) {
+  gtk_window_set_title(GTK_WINDOW(window_), ToUtf8(caption).c_str());
+}
+
+void GtkClockWindow::Show() {
+  visible_ = true;
+  // The window appears with its first frame, in place, never empty or at 0, 0.
+  if (presented_) {
+    ApplyPlacement();
+    gtk_widget_show(window_);
+    mapped_ = true;
+  }
+}
+
+void GtkClockWindow::Hide() {
+  visible_ = false;
+  if (mapped_) gtk_widget_hide(window_);
+  mapped_ = false;
+}
+
+void GtkClockWindow::SetStayOnTop(bool on_top) {
+  on_top_ = on_top;
+  gtk_window_set_keep_above(GTK_WINDOW(window_), on_top);
+}
+
+void GtkClockWindow::SetCursor(PointerCursor cursor) {
+  if (GdkWindow* gdk_window = gtk_widget_get_window(window_)) {
+    gdk_window_set_cursor(gdk_window, cursor == PointerCursor::Hand ? hand_ : size_all_);
+  }
+}
+
+void GtkClockWindow::SetHint(std::u16string_view hint) {
+  if (hint.empty()) {
+    gtk_widget_set_tooltip_text(window_, nullptr);
+  } else {
+    gtk_widget_set_tooltip_text(window_, GtkText(hint).c_str());
+  }
+}
+
+void GtkClockWindow::EnsureFrameSurface() {
+  if (frame_surface_ && cairo_image_surface_get_data(frame_surface_.get()) == frame_.Pixels() &&
+      cairo_image_surface_get_width(frame_surface_.get()) == frame_.Side()) {
+    return;
+  }
+  frame_surface_ = frame_.Empty()
+                       ? nullptr
+                       : WrapPixels(frame_.Pixels(), frame_.Side(), frame_.Side(), frame_.Stride());
+}
+
+void GtkClockWindow::ApplyPlacement() {
+  GtkWindow* window = GTK_WINDOW(window_);
+  gtk_window_move(window, placement_.Fx, placement_.Fy);
+  gtk_window_resize(window, placement_.Fw, placement_.Fh);
+  if (GdkWindow* gdk_window = gtk_widget_get_window(window_)) {
+    gdk_window_move_resize(gdk_window, placement_.Fx, placement_.Fy, placement_.Fw, placement_.Fh);
+  }
+}
+
+void GtkClockWindow::Present(const Presentation& p) {
+  const bool moved = p.placement.Fx != placement_.Fx || p.placement.Fy != placement_.Fy;
+  const bool resized = p.placement.Fw != placement_.Fw || p.placement.Fh != placement_.Fh;
+  const bool faded = p.total_alpha != total_alpha_;
+  const bool whole = !presented_ || resized || faded || p.changes == nullptr || p.changes->All() ||
+                     p.frame->Pixels() != frame_.Pixels();
+  placement_ = p.placement;
+  frame_ = *p.frame;
+  total_alpha_ = p.total_alpha;
+  presented_ = true;
+  EnsureFrameSurface();
+  // The renderers wrote the memory behind cairo's back.
+  if (frame_surface_) cairo_surface_mark_dirty(frame_surface_.get());
+
+  if (visible_ && !mapped_) {
+    Show();
+  } else if (moved || resized) {
+    ApplyPlacement();
+  }
+  // A render can change the dial's outline; a tick of the second hand or a
+  // move cannot.
+  if (p.changes == nullptr || p.changes->All() || resized) UpdateShape();
+  if (!mapped_) return;
+  if (whole) {
+    gtk_widget_queue_draw(window_);
+  } else {
+    for (const PixelRect& r : *p.changes) {
+      gtk_widget_queue_draw_area(window_, r.left, r.top, r.width, r.height);
+    }
+  }
+}
+
+void GtkClockWindow::UpdateShape() {
+  if (frame_.Empty()) return;
+  cairo_region_t* region = DrawnRegion(frame_, placement_.Fw);
+  gtk_widget_input_shape_combine_region(window_, region);
+  // Without a compositor the transparent corners would show black: cut the
+  // window itself to the dial.
+  const bool composited = gdk_screen_is_composited(gtk_widget_get_screen(window_));
+  if (!composited) {
+    gtk_widget_shape_combine_region(window_, region);
+    shaped_ = true;
+  } else if (shaped_) {
+    gtk_widget_shape_combine_region(window_, nullptr);
+    shaped_ = false;
+  }
+  cairo_region_destroy(region);
+}
+
+gboolean GtkClockWindow::OnDraw(GtkWidget*, cairo_t* cr, gpointer data) {
+  auto* self = static_cast<GtkClockWindow*>(data);
+  cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
+  cairo_paint(cr);
+  if (!self->frame_surface_) return TRUE;
+  cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+  cairo_rectangle(cr, 0, 0, self->placement_.Fw, self->placement_.Fh);
+  cairo_clip(cr);
+  cairo_set_source_surface(cr, self->frame_surface_.get(), 0, 0);
+  cairo_paint_with_alpha(cr, self->total_alpha_ / 255.0);
+  return TRUE;
+}
+
+// Window coordinates are taken from the pointer's screen position and the
+// place the clock was last given: X11 moves windows asynchronously, so an
+// event's own window coordinates may still refer to the previous place.
+int32_t GtkClockWindow::WindowX(double x_root) const {
+  return static_cast<int32_t>(x_root) - placement_.Fx;
+}
+int32_t GtkClockWindow::WindowY(double y_root) const {
+  return static_cast<int32_t>(y_root) - placement_.Fy;
+}
+
+gboolean GtkClockWindow::OnButtonPress(GtkWidget*, GdkEventButton* event, gpointer data) {
+  if (event->type != GDK_BUTTON_PRESS) return TRUE;  // no double-click events
+  auto* self = static_cast<GtkClockWindow*>(data);
+  self->events_.press(ButtonOf(event), self->WindowX(event->x_root), self->WindowY(event->y_root));
+  return TRUE;
+}
+
+gboolean GtkClockWindow::OnButtonRelease(GtkWidget*, GdkEventButton* event, gpointer data) {
+  auto* self = static_cast<GtkClockWindow*>(data);
+  self->events_.release(ButtonOf(event), self->WindowX(event->x_root),
+                        self->WindowY(event->y_root));
+  return TRUE;
+}
+
+gboolean GtkClockWindow::OnMotion(GtkWidget*, GdkEventMotion* event, gpointer data) {
+  auto* self = static_cast<GtkClockWindow*>(data);
+  self->events_.motion(self->WindowX(event->x_root), self->WindowY(event->y_root));
+  return TRUE;
+}
+
+gboolean GtkClockWindow::OnEnter(GtkWidget*, GdkEventCrossing* event, gpointer data) {
+  if (event->mode != GDK_CROSSING_NORMAL) return FALSE;
+  static_cast<GtkClockWindow*>(data)->events_.enter();
+  return FALSE;
+}
+
+gboolean GtkClockWindow::OnLeave(GtkWidget*, GdkEventCrossing* event, gpointer data) {
+  // While a button is held the pointer belongs to the clock, as under mouse
+  // capture on Windows: a fast drag can outrun the window, which moves
+  // asynchronously here, and that is no leave.
+  constexpr auto kHeld = GDK_BUTTON1_MASK | GDK_BUTTON2_MASK | GDK_BUTTON3_MASK;
+  if (event->mode != GDK_CROSSING_NORMAL || (event->state & kHeld) != 0) return FALSE;
+  static_cast<GtkClockWindow*>(data)->events_.leave();
+  return FALSE;
+}
+
+gboolean GtkClockWindow::OnDelete(GtkWidget*, GdkEvent*, gpointer data) {
+  static_cast<GtkClockWindow*>(data)->events_.close();
+  return TRUE;
+}
+
+void GtkClockWindow::BringAppToFront() { events_.bring_app_to_front(); }
+
+void GtkClockWindow::SetForeground() {
+  if (GdkWindow* gdk_window = gtk_widget_get_window(window_)) {
+    gdk_window_raise(gdk_window);
+  }
+}
+
+void GtkClockWindow::Close() { events_.close(); }
+
+}  // namespace velmorant

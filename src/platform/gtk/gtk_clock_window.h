@@ -1,0 +1,83 @@
+#pragma once
+
+#include <gtk/gtk.h>
+
+#include <functional>
+#include <string>
+
+#include "app/main_form.h"
+#include "app/ports/clock_window.h"
+#include "platform/cairo/cairo_handles.h"
+
+namespace velmorant {
+
+// Where the clock window sends what the user does over it.
+struct ClockWindowEvents {
+  std::function<void(MouseButton, int32_t, int32_t)> press;
+  std::function<void(int32_t, int32_t)> motion;
+  std::function<void(MouseButton, int32_t, int32_t)> release;
+  std::function<void()> enter;
+  std::function<void()> leave;
+  std::function<void()> bring_app_to_front;
+  std::function<void()> close;
+};
+
+// The clock as an undecorated toplevel with the screen's RGBA visual. It shows
+// the last presented frame; pointer input passes through fully transparent
+// pixels, and without a compositor the window's shape is cut to the dial.
+class GtkClockWindow final : public ClockWindow {
+ public:
+  explicit GtkClockWindow(ClockWindowEvents events);
+  ~GtkClockWindow() override;
+  GtkClockWindow(const GtkClockWindow&) = delete;
+  GtkClockWindow& operator=(const GtkClockWindow&) = delete;
+
+  void MakeLayered() override;
+  void SetCaption(std::u16string_view caption) override;
+  void Show() override;
+  void Hide() override;
+  bool IsVisible() const override { return visible_; }
+  void SetStayOnTop(bool on_top) override;
+  bool IsStayOnTop() const override { return on_top_; }
+  void SetCursor(PointerCursor cursor) override;
+  void SetHint(std::u16string_view hint) override;
+  void Present(const Presentation& presentation) override;
+  void BringAppToFront() override;
+  void SetForeground() override;
+  void Close() override;
+
+  GtkWidget* Widget() const { return window_; }
+
+ private:
+  static gboolean OnDraw(GtkWidget*, cairo_t* cr, gpointer self);
+  static gboolean OnButtonPress(GtkWidget*, GdkEventButton* event, gpointer self);
+  static gboolean OnButtonRelease(GtkWidget*, GdkEventButton* event, gpointer self);
+  static gboolean OnMotion(GtkWidget*, GdkEventMotion* event, gpointer self);
+  static gboolean OnEnter(GtkWidget*, GdkEventCrossing* event, gpointer self);
+  static gboolean OnLeave(GtkWidget*, GdkEventCrossing* event, gpointer self);
+  static gboolean OnDelete(GtkWidget*, GdkEvent*, gpointer self);
+
+  int32_t WindowX(double x_root) const;
+  int32_t WindowY(double y_root) const;
+  void ApplyPlacement();
+  void UpdateShape();
+  void EnsureFrameSurface();
+
+  ClockWindowEvents events_;
+  GtkWidget* window_ = nullptr;
+  GdkCursor* hand_ = nullptr;
+  GdkCursor* size_all_ = nullptr;
+  bool visible_ = false;
+  bool mapped_ = false;
+  bool on_top_ = false;
+  bool presented_ = false;
+
+  // The last presentation.
+  WindowPlacement placement_{};
+  PixelBitmap frame_{};
+  int32_t total_alpha_ = 255;
+  CairoSurfacePtr frame_surface_;  // a cairo view of the frame's memory
+  bool shaped_ = false;            // the bounding shape is cut to the dial
+};
+
+}  // namespace velmorant

@@ -1,0 +1,214 @@
+#include "platform/gtk/gtk_face_dialog.h"
+
+#include <cmath>
+#include <string>
+
+#include "platform/gtk/gtk_color.h"
+#include "platform/gtk/gtk_text.h"
+
+namespace velmorant {
+namespace {
+
+constexpr int32_t kTrackBarPageSize = 2;
+
+size_t Index(auto number) {
+  return static_cast<size_t>(number);
+}
+
+// The font and the controls' sizes follow the screen's density; the theme's
+// button padding would make a colour box taller than its place.
+std::string StyleSheet(const std::string& family, int32_t pixels_per_inch) {
+  return "* { font-family: \"" + family +
+         "\"; font-size: " + std::to_string(ScaleForDpi(kFaceDialogFontHeight, pixels_per_inch)) +
+         "px; }\n" + "button.color { min-height: 0; padding: 1px 4px; }\n" +
+         "scale slider { min-width: " + std::to_string(TrackBarThumbLength(pixels_per_inch)) +
+         "px; }\n";
+}
+
+GtkWidget* MakeTrackBar(FaceTrackBar bar) {
+  const double maximum = TrackBarMaximum(bar);
+  GtkAdjustment* adjustment = gtk_adjustment_new(0, 0, maximum, 1, kTrackBarPageSize, 0);
+  GtkWidget* scale = gtk_scale_new(GTK_ORIENTATION_HORIZONTAL, adjustment);
+  GtkScale* as_scale = GTK_SCALE(scale);
+  gtk_scale_set_draw_value(as_scale, FALSE);
+  gtk_scale_set_digits(as_scale, 0);
+  gtk_range_set_round_digits(GTK_RANGE(scale), 0);
+  gtk_scale_set_has_origin(as_scale, FALSE);
+  // Marks on both sides, at the two ends only.
+  for (double end : {0.0, maximum}) {
+    gtk_scale_add_mark(as_scale, end, GTK_POS_TOP, nullptr);
+    gtk_scale_add_mark(as_scale, end, GTK_POS_BOTTOM, nullptr);
+  }
+  return scale;
+}
+
+GtkWidget* MakeColorBox() {
+  GtkWidget* button = gtk_color_button_new();
+  gtk_color_chooser_set_use_alpha(GTK_COLOR_CHOOSER(button), FALSE);
+  return button;
+}
+
+GtkWidget* MakeLabel(const FaceControlLayout& control) {
+  GtkWidget* label = gtk_label_new(GtkText(control.text).c_str());
+  gtk_label_set_xalign(GTK_LABEL(label), 0);
+  gtk_label_set_yalign(GTK_LABEL(label), 0);
+  return label;
+}
+
+template <size_t N>
+int32_t NumberOf(const std::array<GtkWidget*, N>& widgets, const void* widget) {
+  for (size_t i = 0; i < N; ++i) {
+    if (widgets[i] == widget) return static_cast<int32_t>(i);
+  }
+  return 0;
+}
+
+}  // namespace
+
+GtkFaceDialog::GtkFaceDialog(FaceSettings& settings, ClockPreview& preview,
+                             DialogWindowEvents events)
+    : window_(std::move(events)), dialog_(settings, *this, preview) {
+  Build();
+}
+
+GtkRange* GtkFaceDialog::TrackBar(FaceTrackBar bar) const {
+  return GTK_RANGE(track_bars_[Index(bar)]);
+}
+
+GtkColorChooser* GtkFaceDialog::ColorBox(FaceColorBox box) const {
+  return GTK_COLOR_CHOOSER(color_boxes_[Index(box)]);
+}
+
+GtkToggleButton* GtkFaceDialog::CheckBox(FaceCheckBox box) const {
+  return GTK_TOGGLE_BUTTON(check_boxes_[Index(box)]);
+}
+
+GtkLabel* GtkFaceDialog::Label(FaceLabel label) const {
+  return GTK_LABEL(labels_[Index(label)]);
+}
+
+void GtkFaceDialog::SetCaption(std::u16string_view caption) {
+  gtk_window_set_title(Window(), GtkText(caption).c_str());
+}
+
+void GtkFaceDialog::SetTrackBarPosition(FaceTrackBar bar, int32_t position) {
+  gtk_range_set_value(TrackBar(bar), position);
+}
+
+void GtkFaceDialog::SelectColor(FaceColorBox box, ColorRef color) {
+  const GdkRGBA rgba = ToGdkRgba(color);
+  gtk_color_chooser_set_rgba(ColorBox(box), &rgba);
+}
+
+ColorRef GtkFaceDialog::SelectedColor(FaceColorBox box) const {
+  GdkRGBA rgba{};
+  gtk_color_chooser_get_rgba(ColorBox(box), &rgba);
+  return FromGdkRgba(rgba);
+}
+
+void GtkFaceDialog::SetLabelText(FaceLabel label, std::u16string_view text) {
+  gtk_label_set_text(Label(label), GtkText(text).c_str());
+}
+
+void GtkFaceDialog::SetChecked(FaceCheckBox box, bool checked) {
+  gtk_toggle_button_set_active(CheckBox(box), checked ? TRUE : FALSE);
+}
+
+GtkWidget* GtkFaceDialog::MakeControl(const FaceControlLayout& control) {
+  const auto number = static_cast<size_t>(control.number);
+  switch (control.kind) {
+    case FaceControlKind::Label:
+      return labels_.at(number) = MakeLabel(control);
+    case FaceControlKind::TrackBar:
+      return track_bars_.at(number) = MakeTrackBar(static_cast<FaceTrackBar>(control.number));
+    case FaceControlKind::ColorBox:
+      return color_boxes_.at(number) = MakeColorBox();
+    case FaceControlKind::CheckBox:
+      return check_boxes_.at(number) =
+                 gtk_check_button_new_with_label(GtkText(control.text).c_str());
+  }
+  return nullptr;
+}
+
+void GtkFaceDialog::Build() {
+  GtkWidget* window = window_.Widget();
+  GtkWindow* as_window = Window();
+  gtk_window_set_resizable(as_window, FALSE);
+  gtk_window_set_type_hint(as_window, GDK_WINDOW_TYPE_HINT_DIALOG);
+  gtk_window_set_position(as_window, GTK_WIN_POS_CENTER);
+
+  const int32_t ppi = ScreenPixelsPerInch(gtk_widget_get_screen(window));
+  GtkWidget* fixed = gtk_fixed_new();
+  gtk_widget_set_size_request(fixed, ScaleForDpi(kFaceDialogClientWidth, ppi),
+                              ScaleForDpi(kFaceDialogClientHeight, ppi));
+  gtk_container_add(GTK_CONTAINER(window), fixed);
+  for (const FaceControlLayout& control : kFaceDialogLayout) {
+    GtkWidget* widget = MakeControl(control);
+    const ControlRect place = ScaleForDpi(control.place, ppi);
+    gtk_widget_set_size_request(widget, place.width, place.height);
+    gtk_fixed_put(GTK_FIXED(fixed), widget, place.left, place.top);
+  }
+  ApplyStyleTree(window, StyleSheet(DialogFontFamily(window, "Tahoma"), ppi));
+
+  SignalConnections& signals = window_.Signals();
+  signals.Connect(window, "show", G_CALLBACK(&GtkFaceDialog::OnShow), this);
+  signals.Connect(window, "button-press-event", G_CALLBACK(&GtkFaceDialog::OnButtonPress), this);
+  for (GtkWidget* box : color_boxes_) {
+    if (box != nullptr) {
+      signals.Connect(box, "color-set", G_CALLBACK(&GtkFaceDialog::OnColorSet), this);
+    }
+  }
+  for (GtkWidget* box : check_boxes_) {
+    if (box != nullptr) {
+      signals.Connect(box, "toggled", G_CALLBACK(&GtkFaceDialog::OnToggled), this);
+    }
+  }
+  for (GtkWidget* bar : track_bars_) {
+    if (bar != nullptr) {
+      signals.Connect(bar, "value-changed", G_CALLBACK(&GtkFaceDialog::OnValueChanged), this);
+    }
+  }
+  gtk_widget_show_all(fixed);
+}
+
+void GtkFaceDialog::OnShow(GtkWidget*, gpointer self) {
+  static_cast<GtkFaceDialog*>(self)->dialog_.FormShow();
+}
+
+void GtkFaceDialog::OnColorSet(GtkColorButton*, gpointer self) {
+  static_cast<GtkFaceDialog*>(self)->dialog_.ColorBoxsChange();
+}
+
+void GtkFaceDialog::OnToggled(GtkToggleButton* button, gpointer self) {
+  auto* dialog = static_cast<GtkFaceDialog*>(self);
+  const bool checked = gtk_toggle_button_get_active(button) != FALSE;
+  switch (static_cast<FaceCheckBox>(NumberOf(dialog->check_boxes_, button))) {
+    case FaceCheckBox::CheckBox2:
+      return dialog->dialog_.CheckBox2Click(checked);
+    case FaceCheckBox::CheckBox3:
+      return dialog->dialog_.CheckBox3Click(checked);
+    case FaceCheckBox::CheckBox4:
+      return dialog->dialog_.CheckBox4Click(checked);
+    case FaceCheckBox::CheckBox5:
+      return dialog->dialog_.CheckBox5Click(checked);
+  }
+}
+
+void GtkFaceDialog::OnValueChanged(GtkRange* range, gpointer self) {
+  auto* dialog = static_cast<GtkFaceDialog*>(self);
+  const auto position = static_cast<int32_t>(std::lround(gtk_range_get_value(range)));
+  switch (static_cast<FaceTrackBar>(NumberOf(dialog->track_bars_, range))) {
+    case FaceTrackBar::TrackBar1:
+      return dialog->dialog_.TrackBar1Change(position);
+    case FaceTrackBar::TrackBar2:
+      return dialog->dialog_.TrackBar2Change(position);
+  }
+}
+
+gboolean GtkFaceDialog::OnButtonPress(GtkWidget* widget, GdkEventButton* event, gpointer self) {
+  const auto& labels = static_cast<GtkFaceDialog*>(self)->labels_;
+  return MoveOnFreePress(widget, *event, {labels[1], labels[3], labels[5], labels[6]}) ? TRUE
+                                                                                       : FALSE;
+}
+
+}  // namespace velmorant

@@ -1,0 +1,21 @@
+#pragma once
+
+#include "app/ports/system_facts.h"
+
+namespace velmorant {
+
+// The Linux desktop's answers: always new enough, composition as the screen
+// reports it, both drawing back-ends available (both draw with cairo).
+class GtkSystemFacts final : public SystemFacts {
+ public:
+  std::optional<int32_t> MajorVersion() override { return 10; }
+  bool LoadCompositionQuery() override { return true; }
+  bool IsCompositionEnabled() override;
+  void UnloadCompositionQuery() override {}
+  bool Direct2DSupported() override { return true; }
+  ScreenSize PrimaryScreen() override;
+  int32_t PixelsPerInch() override;
+  std::u16string ProgramPath() override;
+};
+
+}  // namespace velmorant

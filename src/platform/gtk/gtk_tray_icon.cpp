@@ -1,0 +1,61 @@
+#include "platform/gtk/gtk_tray_icon.h"
+
+#include "platform/gtk/gtk_text.h"
+
+// GtkStatusIcon is deprecated in favour of desktop-specific protocols, but it
+// is GTK 3's way to the XEmbed tray that X11 desktops offer.
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+
+namespace velmorant {
+
+GtkTrayIcon::GtkTrayIcon(GdkPixbuf* icon, TrayIconEvents events) : events_(std::move(events)) {
+  GtkStatusIcon* status = icon != nullptr ? gtk_status_icon_new_from_pixbuf(icon)
+                                          : gtk_status_icon_new_from_icon_name("velmorant");
+  icon_ = G_OBJECT(status);
+  gtk_status_icon_set_title(status, "Velmorant");
+  gtk_status_icon_set_name(status, "velmorant");
+  gtk_status_icon_set_has_tooltip(status, TRUE);
+  gtk_status_icon_set_visible(status, FALSE);
+  g_signal_connect(icon_, "button-press-event", G_CALLBACK(OnPress), this);
+  g_signal_connect(icon_, "button-release-event", G_CALLBACK(OnRelease), this);
+  g_signal_connect(icon_, "query-tooltip", G_CALLBACK(OnQueryTooltip), this);
+}
+
+GtkTrayIcon::~GtkTrayIcon() {
+  g_signal_handlers_disconnect_by_data(icon_, this);
+  gtk_status_icon_set_visible(GTK_STATUS_ICON(icon_), FALSE);
+  g_object_unref(icon_);
+}
+
+void GtkTrayIcon::SetVisible(bool visible) {
+  gtk_status_icon_set_visible(GTK_STATUS_ICON(icon_), visible);
+}
+
+void GtkTrayIcon::SetHint(std::u16string_view hint) { hint_ = GtkText(hint); }
+
+gboolean GtkTrayIcon::OnPress(GObject*, GdkEventButton* event, gpointer data) {
+  if (event->type == GDK_BUTTON_PRESS) static_cast<GtkTrayIcon*>(data)->events_.press();
+  return FALSE;
+}
+
+gboolean GtkTrayIcon::OnRelease(GObject*, GdkEventButton* event, gpointer data) {
+  auto* self = static_cast<GtkTrayIcon*>(data);
+  const MouseButton button = event->button == 1   ? MouseButton::Left
+                             : event->button == 3 ? MouseButton::Right
+                                                  : MouseButton::Middle;
+  self->events_.release(button, static_cast<int32_t>(event->x_root),
+                        static_cast<int32_t>(event->y_root));
+  return TRUE;
+}
+
+// The hint is composed when the pointer comes to rest on the icon.
+gboolean GtkTrayIcon::OnQueryTooltip(GObject*, gint, gint, gboolean, GtkTooltip* tooltip,
+                                     gpointer data) {
+  auto* self = static_cast<GtkTrayIcon*>(data);
+  self->events_.hover();
+  if (self->hint_.empty()) return FALSE;
+  gtk_tooltip_set_text(tooltip, self->hint_.c_str());
+  return TRUE;
+}
+
+}  // namespace velmorant

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <gtk/gtk.h>
+
+#include <functional>
+#include <string>
+
+#include "app/main_form.h"
+#include "app/ports/popup_menu.h"
+
+namespace velmorant {
+
+struct TrayIconEvents {
+  std::function<void()> press;
+  std::function<void()> hover;  // the pointer rests on the icon
+  std::function<void(MouseButton, int32_t, int32_t)> release;
+};
+
+// The notification-area icon over XEmbed (GtkStatusIcon), which docks again
+// by itself when the tray host restarts.
+class GtkTrayIcon final : public TrayIcon {
+ public:
+  GtkTrayIcon(GdkPixbuf* icon, TrayIconEvents events);
+  ~GtkTrayIcon() override;
+  GtkTrayIcon(const GtkTrayIcon&) = delete;
+  GtkTrayIcon& operator=(const GtkTrayIcon&) = delete;
+
+  void SetVisible(bool visible) override;
+  void SetHint(std::u16string_view hint) override;
+  void AfterMenu() override {}
+
+ private:
+  static gboolean OnPress(GObject*, GdkEventButton* event, gpointer self);
+  static gboolean OnRelease(GObject*, GdkEventButton* event, gpointer self);
+  static gboolean OnQueryTooltip(GObject*, gint, gint, gboolean, GtkTooltip* tooltip,
+                                 gpointer self);
+
+  TrayIconEvents events_;
+  GObject* icon_ = nullptr;  // the GtkStatusIcon
+  std::string hint_;
+};
+
+}  // namespace velmorant

@@ -1,0 +1,27 @@
+// The clock on a Linux desktop. It takes no arguments.
+#include <gtk/gtk.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "app/program_start.h"
+#include "platform/gtk/gtk_clock_app.h"
+#include "platform/gtk/gtk_startup_messages.h"
+#include "platform/gtk/gtk_system_facts.h"
+#include "platform/linux/lock_file_instance.h"
+
+int main() {
+  // Placing windows needs X11; on Wayland the clock runs through Xwayland.
+  setenv("GDK_BACKEND", "x11", 1);
+  g_set_prgname("velmorant");
+  gdk_set_program_class("velmorant");
+  if (!gtk_init_check(nullptr, nullptr)) {
+    std::fprintf(stderr, "velmorant: cannot open the X display\n");
+    return 1;
+  }
+  velmorant::GtkSystemFacts system;
+  velmorant::LockFileInstance lock;
+  velmorant::GtkStartupMessages messages;
+  return velmorant::RunProgram(system, lock, messages,
+                               [&] { velmorant::RunGtkClock(system); });
+}

@@ -1,0 +1,272 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <gtk/gtk.h>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/gtk/gtk_color.h"
+#include "platform/gtk/gtk_dialog_host.h"
+#include "platform/gtk/gtk_shell.h"
+#include "platform/gtk/gtk_text.h"
+
+namespace velmorant {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+
+TEST(GtkColor, RedIsTheLowByte) {
+  struct Case {
+    ColorRef color;
+    double red, green, blue;
+  };
+  for (const Case& c :
+       {Case{0x0000FF, 1, 0, 0}, Case{0x00FF00, 0, 1, 0}, Case{0xFF0000, 0, 0, 1},
+        Case{kNavy, 0, 0, 128 / 255.0}, Case{kPurple, 128 / 255.0, 0, 128 / 255.0}}) {
+    const GdkRGBA rgba = ToGdkRgba(c.color);
+    EXPECT_DOUBLE_EQ(rgba.red, c.red) << std::hex << c.color;
+    EXPECT_DOUBLE_EQ(rgba.green, c.green) << std::hex << c.color;
+    EXPECT_DOUBLE_EQ(rgba.blue, c.blue) << std::hex << c.color;
+    EXPECT_DOUBLE_EQ(rgba.alpha, 1.0);
+    EXPECT_EQ(FromGdkRgba(rgba), c.color);
+  }
+  EXPECT_EQ(CssColor(kNavy), "#000080");
+  EXPECT_EQ(CssColor(0x007FFF), "#ff7f00");
+}
+
+TEST(GtkColor, RoundTripsEveryChannelValue) {
+  for (ColorRef v = 0; v <= 0xFF; ++v) {
+    const ColorRef color = v | (0xFF - v) << 8 | ((v * 7) & 0xFF) << 16;
+    ASSERT_EQ(FromGdkRgba(ToGdkRgba(color)), color) << std::hex << color;
+  }
+}
+
+TEST(GtkColor, ChooserFractionsRoundAndClamp) {
+  EXPECT_EQ(FromGdkRgba(GdkRGBA{0.5, 0.999, 0.001, 0.3}), 0x00FF80u);
+  EXPECT_EQ(FromGdkRgba(GdkRGBA{-0.2, 1.5, 0.0, 1.0}), 0x00FF00u);
+}
+
+TEST(GtkShell, OpensOnlyHttpsAddresses) {
+  std::vector<std::string> launched;
+  GioShell shell([&](const std::string& uri) { launched.push_back(uri); });
+  for (std::u16string_view refused :
+       {u"http://brontavellicor.example", u"file:///etc/passwd", u"javascript:alert(1)",
+        u"https://", u"https:///path", u"brontavellicor.example", u"https://a b.example", u""}) {
+    shell.OpenWebAddress(refused);
+  }
+  EXPECT_THAT(launched, IsEmpty());
+  shell.OpenWebAddress(MakerWebAddress());
+  shell.OpenWebAddress(u"HTTPS://Brontavellicor.example/about");
+  EXPECT_THAT(launched, ElementsAre("https://brontavellicor.example",
+                                    "HTTPS://Brontavellicor.example/about"));
+}
+
+class RecordingPreview : public ClockPreview {
+ public:
+  void RenderFace() override { calls.push_back("RenderFace"); }
+  void RenderFrame() override { calls.push_back("RenderFrame"); }
+  void Flip() override { calls.push_back("Flip"); }
+  void ClockTimerTimer() override { calls.push_back("ClockTimerTimer"); }
+  std::vector<std::string> calls;
+};
+
+// Tells whether a GObject is still alive without keeping it so.
+class Watch {
+ public:
+  explicit Watch(gpointer object) { g_weak_ref_init(&ref_, object); }
+  ~Watch() { g_weak_ref_clear(&ref_); }
+  Watch(const Watch&) = delete;
+  Watch& operator=(const Watch&) = delete;
+  bool Alive() {
+    gpointer object = g_weak_ref_get(&ref_);
+    if (object != nullptr) g_object_unref(object);
+    return object != nullptr;
+  }
+
+ private:
+  GWeakRef ref_;
+};
+
+bool PumpUntil(const std::function<bool()>& done) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    if (!g_main_context_iteration(nullptr, FALSE)) g_usleep(1000);
+  }
+  return true;
+}
+
+void PumpPending() {
+  while (g_main_context_iteration(nullptr, FALSE)) {
+  }
+}
+
+FaceSettings Edited() {
+  FaceSettings s;
+  s.BKColor = 0x112233;
+  s.FrameColor = 0x445566;
+  s.SpotsColor = 0x778899;
+  s.DotsColor = 0xAABBCC;
+  s.PinColor = 0xDDEEFF;
+  s.HandsColor = 0x0000FF;
+  s.SecColor = 0xFF0000;
+  s.Frame = false;
+  s.Spots = true;
+  s.Dots = false;
+  s.Sec = true;
+  s.SetBackLevel(20);
+  s.SetTotalLevel(5);
+  return s;
+}
+
+class GtkDialogsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    static const bool display = gtk_init_check(nullptr, nullptr) != FALSE;
+    if (!display) GTEST_SKIP() << "no display to open windows on";
+    icon_ = GObjectPtr<GdkPixbuf>::Adopt(gdk_pixbuf_new(GDK_COLORSPACE_RGB, TRUE, 8, 48, 48));
+    gdk_pixbuf_fill(icon_.Get(), 0x3060C0FF);
+    host_ = std::make_unique<GtkDialogHost>(settings_, preview_, icon_.Get(), icon_.Get());
+  }
+  void TearDown() override {
+    host_.reset();
+    PumpPending();
+  }
+
+  GtkFaceDialog& OpenFace() {
+    host_->ShowFaceDialog();
+    return *host_->FaceDialogWindow();
+  }
+
+  void ExpectControlsShow(const FaceSettings& s) {
+    GtkFaceDialog& face = *host_->FaceDialogWindow();
+    EXPECT_EQ(gtk_range_get_value(face.TrackBar(FaceTrackBar::TrackBar1)), s.BLT);
+    EXPECT_EQ(gtk_range_get_value(face.TrackBar(FaceTrackBar::TrackBar2)), s.BLB);
+    const std::pair<FaceColorBox, ColorRef> colors[] = {
+        {FaceColorBox::ColorBox1, s.BKColor},    {FaceColorBox::ColorBox2, s.FrameColor},
+        {FaceColorBox::ColorBox3, s.SpotsColor}, {FaceColorBox::ColorBox4, s.PinColor},
+        {FaceColorBox::ColorBox5, s.HandsColor}, {FaceColorBox::ColorBox6, s.SecColor},
+        {FaceColorBox::ColorBox7, s.DotsColor}};
+    for (const auto& [box, color] : colors) {
+      GdkRGBA rgba{};
+      gtk_color_chooser_get_rgba(face.ColorBox(box), &rgba);
+      EXPECT_EQ(FromGdkRgba(rgba), color) << "ColorBox" << static_cast<int>(box);
+    }
+    const std::pair<FaceCheckBox, bool> checks[] = {{FaceCheckBox::CheckBox2, s.Frame},
+                                                    {FaceCheckBox::CheckBox3, s.Spots},
+                                                    {FaceCheckBox::CheckBox4, s.Sec},
+                                                    {FaceCheckBox::CheckBox5, s.Dots}};
+    for (const auto& [box, on] : checks) {
+      EXPECT_EQ(gtk_toggle_button_get_active(face.CheckBox(box)) != FALSE, on)
+          << "CheckBox" << static_cast<int>(box);
+    }
+  }
+
+  FaceSettings settings_ = Edited();
+  RecordingPreview preview_;
+  GObjectPtr<GdkPixbuf> icon_;
+  std::unique_ptr<GtkDialogHost> host_;
+};
+
+TEST_F(GtkDialogsTest, FaceDialogShowsTheSettingsAndChangesNone) {
+  GtkFaceDialog& face = OpenFace();
+  EXPECT_TRUE(gtk_widget_get_visible(GTK_WIDGET(face.Window())));
+  EXPECT_EQ(std::string(gtk_window_get_title(face.Window())).size(), 22u);
+  ExpectControlsShow(Edited());
+  EXPECT_STREQ(gtk_label_get_text(face.Label(FaceLabel::Label1)),
+               "Backface Color ( Blending : 63% ):");
+  EXPECT_STREQ(gtk_label_get_text(face.Label(FaceLabel::Label3)), "Total Blending : 16%");
+  EXPECT_EQ(settings_, Edited());
+}
+
+TEST_F(GtkDialogsTest, FaceControlsStoreAndRedraw) {
+  GtkFaceDialog& face = OpenFace();
+
+  preview_.calls.clear();
+  gtk_range_set_value(face.TrackBar(FaceTrackBar::TrackBar1), 9);
+  EXPECT_EQ(settings_.BLT, 9);
+  EXPECT_EQ(settings_.TotalAlpha, 256 - 72);
+  EXPECT_THAT(preview_.calls, ElementsAre("Flip"));
+
+  preview_.calls.clear();
+  gtk_range_set_value(face.TrackBar(FaceTrackBar::TrackBar2), 32);
+  EXPECT_EQ(settings_.BLB, 32);
+  EXPECT_EQ(settings_.BackAlpha, 0);
+  EXPECT_STREQ(gtk_label_get_text(face.Label(FaceLabel::Label1)),
+               "Backface Color ( Blending : 100% ):");
+  EXPECT_THAT(preview_.calls, ElementsAre("RenderFace", "RenderFrame", "Flip"));
+
+  preview_.calls.clear();
+  gtk_toggle_button_set_active(face.CheckBox(FaceCheckBox::CheckBox4), FALSE);
+  EXPECT_FALSE(settings_.Sec);
+  EXPECT_THAT(preview_.calls, ElementsAre("RenderFace", "RenderFrame", "Flip", "ClockTimerTimer"));
+
+  // A colour picked in the chooser arrives through "color-set".
+  const GdkRGBA pin = ToGdkRgba(0x123456);
+  gtk_color_chooser_set_rgba(face.ColorBox(FaceColorBox::ColorBox4), &pin);
+  EXPECT_EQ(settings_.PinColor, Edited().PinColor);
+  g_signal_emit_by_name(face.ColorBox(FaceColorBox::ColorBox4), "color-set");
+  EXPECT_EQ(settings_.PinColor, 0x123456u);
+  EXPECT_EQ(settings_.HandsColor, Edited().HandsColor);
+  EXPECT_EQ(settings_.DotsColor, Edited().DotsColor);
+}
+
+TEST_F(GtkDialogsTest, SecondFaceRequestPresentsTheSameWindow) {
+  GtkFaceDialog* first = &OpenFace();
+  GtkWindow* window = first->Window();
+  gtk_widget_hide(GTK_WIDGET(window));
+  host_->ShowFaceDialog();
+  EXPECT_EQ(host_->FaceDialogWindow(), first);
+  EXPECT_EQ(host_->FaceDialogWindow()->Window(), window);
+  EXPECT_TRUE(gtk_widget_get_visible(GTK_WIDGET(window)));
+}
+
+TEST_F(GtkDialogsTest, ReopenedFaceDialogIsNewAndShowsTheEdits) {
+  GtkFaceDialog& face = OpenFace();
+  gtk_toggle_button_set_active(face.CheckBox(FaceCheckBox::CheckBox2), TRUE);
+  gtk_range_set_value(face.TrackBar(FaceTrackBar::TrackBar1), 16);
+  const FaceSettings edited = settings_;
+  ASSERT_TRUE(edited.Frame);
+
+  Watch old_window(face.Window());
+  gtk_window_close(face.Window());
+  ASSERT_TRUE(PumpUntil([&] { return host_->FaceDialogWindow() == nullptr; }));
+  EXPECT_FALSE(old_window.Alive());
+
+  OpenFace();
+  ExpectControlsShow(edited);
+  EXPECT_STREQ(gtk_label_get_text(host_->FaceDialogWindow()->Label(FaceLabel::Label3)),
+               "Total Blending : 50%");
+  EXPECT_EQ(settings_, edited);
+}
+
+TEST_F(GtkDialogsTest, InfoDialogIsReusedAndClosesOnFocusLoss) {
+  host_->ShowInfoDialog(true);
+  GtkInfoDialog* info = host_->InfoDialogWindow();
+  ASSERT_NE(info, nullptr);
+  EXPECT_EQ(gtk_label_get_text(info->Label(InfoLabel::Label1)), GtkText(InfoHeadingText()));
+  EXPECT_EQ(gtk_label_get_text(info->Label(InfoLabel::Label3)), GtkText(InfoBuildText()));
+  host_->ShowInfoDialog(false);
+  EXPECT_EQ(host_->InfoDialogWindow(), info);
+
+  GtkWidget* window = GTK_WIDGET(info->Window());
+  Watch old_window(window);
+  GdkEvent* event = gdk_event_new(GDK_FOCUS_CHANGE);
+  event->focus_change.window = GDK_WINDOW(g_object_ref(gtk_widget_get_window(window)));
+  event->focus_change.send_event = TRUE;
+  event->focus_change.in = FALSE;
+  gtk_widget_send_focus_change(window, event);
+  gdk_event_free(event);
+  ASSERT_TRUE(PumpUntil([&] { return host_->InfoDialogWindow() == nullptr; }));
+  EXPECT_FALSE(old_window.Alive());
+
+  host_->ShowInfoDialog(false);
+  EXPECT_NE(host_->InfoDialogWindow(), nullptr);
+}
+
+}  // namespace
+}  // namespace velmorant
