@@ -4,6 +4,8 @@
 #include <gtk/gtk.h>
 
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "app/main_form.h"
@@ -77,6 +79,7 @@ class GtkClockApp {
 
   void Run() {
     form_->FormCreate();
+    TraceRenderer();
     GdkScreen* screen = gdk_screen_get_default();
     g_signal_connect(screen, "size-changed", G_CALLBACK(OnDisplayChanged), this);
     g_signal_connect(screen, "monitors-changed", G_CALLBACK(OnDisplayChanged), this);
@@ -101,8 +104,17 @@ class GtkClockApp {
   static void OnDisplayChanged(GdkScreen*, gpointer self) {
     static_cast<GtkClockApp*>(self)->form_->WMDisplayChange();
   }
-  static void OnCompositedChanged(GdkScreen*, gpointer self) {
-    static_cast<GtkClockApp*>(self)->form_->WMDwmCompositionChanged();
+  static void OnCompositedChanged(GdkScreen*, gpointer data) {
+    auto* self = static_cast<GtkClockApp*>(data);
+    self->form_->WMDwmCompositionChanged();
+    self->TraceRenderer();
+  }
+  // With VELMORANT_TRACE set, says on stderr which back-end draws, so that
+  // tests can watch the switch a compositor change causes.
+  void TraceRenderer() const {
+    if (std::getenv("VELMORANT_TRACE") == nullptr) return;
+    std::fprintf(stderr, "velmorant: renderer %s, composited %d\n",
+                 form_->UsesDirect2D() ? "direct2d" : "gdiplus", form_->CompositionEnabled());
   }
   static gboolean OnTimeSet(gint, GIOCondition, gpointer data) {
     auto* self = static_cast<GtkClockApp*>(data);

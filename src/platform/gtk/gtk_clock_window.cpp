@@ -233,8 +233,9 @@ gboolean GtkClockWindow::OnMotion(GtkWidget*, GdkEventMotion* event, gpointer da
   return TRUE;
 }
 
-gboolean GtkClockWindow::OnEnter(GtkWidget*, GdkEventCrossing* event, gpointer data) {
-  if (event->mode != GDK_CROSSING_NORMAL) return FALSE;
+gboolean GtkClockWindow::OnEnter(GtkWidget*, GdkEventCrossing*, gpointer data) {
+  // Any entry counts, also the pointer found over the clock when a menu's
+  // grab ends: the hint then tells the time of entering.
   static_cast<GtkClockWindow*>(data)->events_.enter();
   return FALSE;
 }

@@ -14,11 +14,12 @@ int main() {
   // Placing windows needs X11; on Wayland the clock runs through Xwayland.
   setenv("GDK_BACKEND", "x11", 1);
   g_set_prgname("velmorant");
-  gdk_set_program_class("velmorant");
   if (!gtk_init_check(nullptr, nullptr)) {
     std::fprintf(stderr, "velmorant: cannot open the X display\n");
     return 1;
   }
+  // After initialisation, which would set the class to "Velmorant".
+  gdk_set_program_class("velmorant");
   velmorant::GtkSystemFacts system;
   velmorant::LockFileInstance lock;
   velmorant::GtkStartupMessages messages;
