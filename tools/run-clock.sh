@@ -1,13 +1,10 @@
 #!/usr/bin/env bash
-# Sets up the machine, builds and starts the clock.
+# Sets up this Debian 12 machine, builds the clock and starts it on the
+# desktop (X11, or Wayland through Xwayland). It runs until Exit in its menu.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-bash tools/install-deps.sh
+VELMORANT_DESKTOP_TESTS=0 bash tools/install-deps.sh
 cmake --preset release >/dev/null
-cmake --build --preset release --target velmorant-tool >/dev/null
-# Until the desktop window lands, show what the clock's hint says now.
-for language in 0 1 2; do
-  build/release/tools/velmorant-tool/velmorant-tool hint --lang "$language" | tr -d '\r'
-  printf '\n\n'
-done
+cmake --build --preset release --target velmorant
+exec build/release/src/platform/gtk/velmorant

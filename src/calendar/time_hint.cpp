@@ -11,13 +11,19 @@ std::u16string Decimal(long long value) {
 }
 
 // Day and month numbers are right-aligned: three columns below 10, two above.
-std::u16string DateNumber(int value) {
-  return (value < 10 ? u"  " : u"") + Decimal(value);
+void AppendDateNumber(std::u16string& out, int value) {
+  if (value < 10) out += u"  ";
+  out += Decimal(value);
 }
 
 std::u16string DateLine(int day, int month, int year, bool persian) {
-  std::u16string line = u" " + DateNumber(day) + u" / " + DateNumber(month) + u" / " +
-                        Decimal(year) + u" ";
+  std::u16string line = u" ";
+  AppendDateNumber(line, day);
+  line += u" / ";
+  AppendDateNumber(line, month);
+  line += u" / ";
+  line += Decimal(year);
+  line += u" ";
   return persian ? ToPersianDigits(line) : line;
 }
 
@@ -27,41 +33,46 @@ std::u16string BuildTimeHint(const Clock& clock, LanguageId language) {
   const LocalDateTime now = clock.Now();
   const bool persian = language == LanguageId::Persian;
 
+  // Twelve-hour time: midnight and noon both show 12; the day-half word
+  // follows the hour as it was before the conversion.
   const int hour = now.Hour();
   const int minute = now.Minute();
-  std::u16string minute_part = (minute < 10 ? u"0" : u"") + Decimal(minute) + u"   ";
   int twelve_hour = hour % 12;
   if (twelve_hour == 0) twelve_hour = 12;
-  std::u16string time_part = (twelve_hour < 10 ? u" " : u"") + Decimal(twelve_hour) + u" : " +
-                             minute_part;
+  std::u16string time_part;
+  if (twelve_hour < 10) time_part += u" ";
+  time_part += Decimal(twelve_hour);
+  time_part += u" : ";
+  if (minute < 10) time_part += u"0";
+  time_part += Decimal(minute);
+  time_part += u"   ";
   if (persian) time_part = ToPersianDigits(time_part);
   time_part += TableEntry(AmPmWords, language, hour / 12);
 
-  // Without a Solar date the two Solar lines stay empty; the rest of the hint
-  // keeps its shape.
-  std::u16string solar_name;
-  std::u16string solar_date;
+  // Eight lines; names and the time stand between single spaces, the weekday
+  // has two after it. Without a Solar date lines 4 and 5 stay empty.
+  const auto padded = [](std::u16string_view text, std::u16string_view after = u" ") {
+    std::u16string out = u" ";
+    out += text;
+    out += after;
+    return out;
+  };
+  std::u16string lines[8];
+  lines[0] = padded(TableEntry(WeekdayNames, language, static_cast<int>(now.Weekday()) - 1), u"  ");
+  lines[1] = padded(time_part);
   if (const auto solar = SolarDateFor(now)) {
-    solar_name = u" " + std::u16string(TableEntry(SolarMonthNames, language, solar->month - 1)) +
-                 u" ";
-    solar_date = DateLine(solar->day, solar->month, solar->year, persian);
+    lines[3] = padded(TableEntry(SolarMonthNames, language, solar->month - 1));
+    lines[4] = DateLine(solar->day, solar->month, solar->year, persian);
   }
+  lines[6] = padded(TableEntry(GregorianMonthNames, language, static_cast<int>(now.Month()) - 1));
+  lines[7] = DateLine(static_cast<int>(now.DayOfMonth()), static_cast<int>(now.Month()),
+                      now.Year(), persian);
 
-  const std::u16string crlf = u"\r\n";
-  std::u16string hint;
-  hint += u" " + std::u16string(TableEntry(WeekdayNames, language,
-                                           static_cast<int>(now.Weekday()) - 1)) + u"  " + crlf;
-  hint += u" " + time_part + u" " + crlf;
-  hint += crlf;
-  hint += solar_name + crlf;
-  hint += solar_date + crlf;
-  hint += crlf;
-  hint += u" " +
-          std::u16string(TableEntry(GregorianMonthNames, language,
-                                    static_cast<int>(now.Month()) - 1)) +
-          u" " + crlf;
-  hint += DateLine(static_cast<int>(now.DayOfMonth()), static_cast<int>(now.Month()), now.Year(),
-                   persian);
+  std::u16string hint = lines[0];
+  for (size_t i = 1; i < std::size(lines); ++i) {
+    hint += u"\r\n";
+    hint += lines[i];
+  }
   return hint;
 }
 

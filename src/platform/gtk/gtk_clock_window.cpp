@@ -136,9 +136,6 @@ void GtkClockWindow::ApplyPlacement() {
   GtkWindow* window = GTK_WINDOW(window_);
   gtk_window_move(window, placement_.Fx, placement_.Fy);
   gtk_window_resize(window, placement_.Fw, placement_.Fh);
-  if (GdkWindow* gdk_window = gtk_widget_get_window(window_)) {
-    gdk_window_move_resize(gdk_window, placement_.Fx, placement_.Fy, placement_.Fw, placement_.Fh);
-  }
 }
 
 void GtkClockWindow::Present(const Presentation& p) {

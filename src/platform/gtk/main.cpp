@@ -13,6 +13,9 @@
 int main() {
   // Placing windows needs X11; on Wayland the clock runs through Xwayland.
   setenv("GDK_BACKEND", "x11", 1);
+  // The clock draws in software with cairo; GDK's OpenGL probe would map the
+  // GL driver, tens of megabytes, for nothing. A user's own choice stands.
+  setenv("GDK_GL", "disable", 0);
   g_set_prgname("velmorant");
   if (!gtk_init_check(nullptr, nullptr)) {
     std::fprintf(stderr, "velmorant: cannot open the X display\n");

@@ -24,7 +24,10 @@ std::string NameOf(const std::string& path) {
 // save that was killed can be recognised, and no other program takes it for
 // the real file (an autostart folder reads only names ending in .desktop).
 std::string TempPrefix(const std::string& path) {
-  return "." + NameOf(path) + ".tmp-";
+  std::string prefix = ".";
+  prefix += NameOf(path);
+  prefix += ".tmp-";
+  return prefix;
 }
 
 struct DirCloser {
