@@ -2,21 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include "common/text_lines.h"
+
 namespace velmorant {
 namespace {
 
 std::u16string HintAt(LanguageId language, LocalDateTime moment) {
   return BuildTimeHint(FixedClock(moment), language);
-}
-
-std::vector<std::u16string> Lines(const std::u16string& text) {
-  std::vector<std::u16string> lines;
-  size_t start = 0;
-  for (size_t at; (at = text.find(u"\r\n", start)) != std::u16string::npos; start = at + 2) {
-    lines.push_back(text.substr(start, at - start));
-  }
-  lines.push_back(text.substr(start));
-  return lines;
 }
 
 const auto kJune4th0905 = LocalDateTime::FromParts(2024, 6, 4, 9, 5);
@@ -34,7 +26,7 @@ TEST(BuildTimeHint, WorkedExampleInPersian) {
 }
 
 TEST(BuildTimeHint, December21st2024InEnglish) {
-  const auto lines = Lines(HintAt(LanguageId::English, LocalDateTime::FromParts(2024, 12, 21, 18, 0)));
+  const auto lines = SplitCrLf(HintAt(LanguageId::English, LocalDateTime::FromParts(2024, 12, 21, 18, 0)));
   ASSERT_EQ(lines.size(), 8u);
   EXPECT_EQ(lines[0], u" Saturday  ");
   EXPECT_EQ(lines[3], u" Dey ");
@@ -61,7 +53,7 @@ TEST(BuildTimeHint, TimeLineAroundTheClock) {
       {LanguageId::Persian, 23, 59, u" ۱۱ : ۵۹   پسین "},
   };
   for (const auto& c : cases) {
-    const auto lines = Lines(HintAt(c.language, LocalDateTime::FromParts(2024, 6, 4, c.hour, c.minute)));
+    const auto lines = SplitCrLf(HintAt(c.language, LocalDateTime::FromParts(2024, 6, 4, c.hour, c.minute)));
     EXPECT_EQ(lines.at(1), c.line) << c.hour << ":" << c.minute;
   }
 }
@@ -69,7 +61,7 @@ TEST(BuildTimeHint, TimeLineAroundTheClock) {
 TEST(BuildTimeHint, ShapeAndDigitsHoldForEveryLanguage) {
   for (const auto language : {LanguageId::Persian, LanguageId::Tajik, LanguageId::English}) {
     const auto hint = HintAt(language, LocalDateTime::FromParts(2019, 11, 30, 17, 48));
-    EXPECT_EQ(Lines(hint).size(), 8u);
+    EXPECT_EQ(SplitCrLf(hint).size(), 8u);
     EXPECT_EQ(hint.back(), u' ');
     for (char16_t c : hint) {
       const bool ascii_digit = c >= u'0' && c <= u'9';
@@ -84,13 +76,13 @@ TEST(BuildTimeHint, ShapeAndDigitsHoldForEveryLanguage) {
 }
 
 TEST(BuildTimeHint, KeepsTheSolarDateBeyondTheStoredLeapYears) {
-  const auto lines = Lines(HintAt(LanguageId::English, LocalDateTime::FromParts(2028, 3, 20, 8, 0)));
+  const auto lines = SplitCrLf(HintAt(LanguageId::English, LocalDateTime::FromParts(2028, 3, 20, 8, 0)));
   EXPECT_EQ(lines.at(3), u" Farvardin ");
   EXPECT_EQ(lines.at(4), u"   1 /   1 / 1407 ");
 }
 
 TEST(BuildTimeHint, LeavesTheSolarLinesEmptyWhereNoCalendarAnswers) {
-  const auto lines = Lines(HintAt(LanguageId::English, LocalDateTime::FromParts(2200, 1, 1, 8, 0)));
+  const auto lines = SplitCrLf(HintAt(LanguageId::English, LocalDateTime::FromParts(2200, 1, 1, 8, 0)));
   ASSERT_EQ(lines.size(), 8u);
   EXPECT_EQ(lines[3], u"");
   EXPECT_EQ(lines[4], u"");

@@ -3,6 +3,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "common/text_lines.h"
+
 #include <algorithm>
 #include <map>
 #include <optional>
@@ -45,20 +47,10 @@ class RecordingShell : public Shell {
   std::vector<std::u16string> opened;
 };
 
-std::vector<std::u16string> Lines(const std::u16string& text) {
-  std::vector<std::u16string> lines;
-  size_t start = 0;
-  for (size_t at; (at = text.find(u"\r\n", start)) != std::u16string::npos; start = at + 2) {
-    lines.push_back(text.substr(start, at - start));
-  }
-  lines.push_back(text.substr(start));
-  return lines;
-}
-
 // A font 7 pixels wide and 19 high at 96 pixels per inch, and at 144 not
 // quite half as large again: the tops must come from the 96-dpi heights.
 LabelSize FakeMeasure(std::u16string_view text, int32_t pixels_per_inch) {
-  const auto lines = Lines(std::u16string(text));
+  const auto lines = SplitCrLf(std::u16string(text));
   size_t longest = 0;
   for (const auto& line : lines) longest = std::max(longest, line.size());
   const bool large = pixels_per_inch == 144;
@@ -75,7 +67,7 @@ struct InfoDialogTest : ::testing::Test {
 TEST(InfoDialogTexts, HaveTheirLengthsAndLines) {
   const auto heading = InfoHeadingText();
   EXPECT_EQ(heading.size(), 46u);
-  const auto heading_lines = Lines(heading);
+  const auto heading_lines = SplitCrLf(heading);
   ASSERT_EQ(heading_lines.size(), 2u);
   EXPECT_EQ(heading_lines[0].size(), 20u);
   EXPECT_EQ(heading_lines[0].find(u' '), 11u);
@@ -83,7 +75,7 @@ TEST(InfoDialogTexts, HaveTheirLengthsAndLines) {
 
   const auto link = InfoLinkText();
   EXPECT_EQ(link.size(), 26u);
-  const auto link_lines = Lines(link);
+  const auto link_lines = SplitCrLf(link);
   ASSERT_EQ(link_lines.size(), 2u);
   EXPECT_EQ(link_lines[0].size(), 14u);
   EXPECT_EQ(link_lines[1].size(), 10u);
