@@ -81,19 +81,27 @@ bool GtkPopupMenu::IsChecked(MenuItem item) const {
   return found != entries_.end() && found->second.checked;
 }
 
-// The direction must reach every item and the submenu: set on the menu alone,
-// the items stay left to right.
+namespace {
+
+// GTK 3 does not pass a direction down to children: the items' labels need it
+// as much as the items.
+void SetDirectionDeep(GtkWidget* widget, GtkTextDirection direction) {
+  gtk_widget_set_direction(widget, direction);
+  if (!GTK_IS_CONTAINER(widget)) return;
+  GList* children = gtk_container_get_children(GTK_CONTAINER(widget));
+  for (GList* child = children; child != nullptr; child = child->next) {
+    SetDirectionDeep(GTK_WIDGET(child->data), direction);
+  }
+  g_list_free(children);
+}
+
+}  // namespace
+
+// The direction reaches the menu, the submenu, every item and its label.
 void GtkPopupMenu::SetRightToLeft(bool right_to_left) {
   const GtkTextDirection direction = right_to_left ? GTK_TEXT_DIR_RTL : GTK_TEXT_DIR_LTR;
-  gtk_widget_set_direction(menu_, direction);
-  gtk_widget_set_direction(languages_, direction);
-  for (GtkWidget* menu : {menu_, languages_}) {
-    GList* children = gtk_container_get_children(GTK_CONTAINER(menu));
-    for (GList* child = children; child != nullptr; child = child->next) {
-      gtk_widget_set_direction(GTK_WIDGET(child->data), direction);
-    }
-    g_list_free(children);
-  }
+  SetDirectionDeep(menu_, direction);
+  SetDirectionDeep(languages_, direction);
 }
 
 void GtkPopupMenu::Popup(int32_t, int32_t) {
