@@ -36,16 +36,17 @@ xclock_pid=$!
 pids+=("$xclock_pid")
 sleep 3  # past start-up
 
-ticks=$(getconf CLK_TCK)
-cpu_ms() {  # utime + stime in milliseconds
-  awk -v t="$ticks" '{ print int(($14 + $15) * 1000 / t) }' "/proc/$1/stat"
+# CPU time in microseconds, summed over the process's threads: schedstat
+# counts nanoseconds on the CPU, finer than the 10 ms ticks of /proc/PID/stat.
+cpu_us() { cat /proc/"$1"/task/*/schedstat | awk '{ sum += $1 } END { print int(sum / 1000) }'; }
+switches() {
+  cat /proc/"$1"/task/*/status | awk '/^voluntary_ctxt_switches/ { sum += $2 } END { print sum }'
 }
-switches() { awk '/^voluntary_ctxt_switches/ { print $2 }' "/proc/$1/status"; }
 rss_kb() { awk '/^VmRSS/ { print $2 }' "/proc/$1/status"; }
 
 declare -A cpu0 sw0
 for pid in "$clock_pid" "$xclock_pid"; do
-  cpu0[$pid]=$(cpu_ms "$pid")
+  cpu0[$pid]=$(cpu_us "$pid")
   sw0[$pid]=$(switches "$pid")
 done
 sleep "$seconds"
@@ -54,8 +55,8 @@ declare -A per_minute
 for entry in "velmorant:$clock_pid" "xclock:$xclock_pid"; do
   name=${entry%%:*}
   pid=${entry##*:}
-  used=$(( $(cpu_ms "$pid") - cpu0[$pid] ))
-  per_minute[$name]=$(( used * 60 / seconds ))
+  used=$(( $(cpu_us "$pid") - cpu0[$pid] ))
+  per_minute[$name]=$(( used * 60 / seconds / 1000 ))
   wakeups=$(awk -v n=$(( $(switches "$pid") - sw0[$pid] )) -v s="$seconds" 'BEGIN { printf "%.2f", n / s }')
   rss=$(awk -v k="$(rss_kb "$pid")" 'BEGIN { printf "%.1f", k / 1024 }')
   printf '%-10s %12s %16s %10s\n' "$name" "${per_minute[$name]}" "$wakeups" "$rss"

@@ -163,11 +163,25 @@ void GtkClockWindow::Present(const Presentation& p) {
   if (!mapped_) return;
   if (whole) {
     gtk_widget_queue_draw(window_);
-  } else {
-    for (const PixelRect& r : *p.changes) {
-      gtk_widget_queue_draw_area(window_, r.left, r.top, r.width, r.height);
-    }
+  } else if (!p.changes->None()) {
+    PaintNow(*p.changes);
   }
+}
+
+// A tick repaints its few rectangles at once rather than through GTK's frame
+// clock, which would wake the program a second time for every tick.
+void GtkClockWindow::PaintNow(const FrameChanges& changes) {
+  GdkWindow* gdk_window = gtk_widget_get_window(window_);
+  if (gdk_window == nullptr) return;
+  cairo_region_t* region = cairo_region_create();
+  for (const PixelRect& r : changes) {
+    const cairo_rectangle_int_t rect{r.left, r.top, r.width, r.height};
+    cairo_region_union_rectangle(region, &rect);
+  }
+  GdkDrawingContext* context = gdk_window_begin_draw_frame(gdk_window, region);
+  Paint(gdk_drawing_context_get_cairo_context(context));
+  gdk_window_end_draw_frame(gdk_window, context);
+  cairo_region_destroy(region);
 }
 
 void GtkClockWindow::UpdateShape() {
@@ -187,16 +201,21 @@ void GtkClockWindow::UpdateShape() {
   cairo_region_destroy(region);
 }
 
-gboolean GtkClockWindow::OnDraw(GtkWidget*, cairo_t* cr, gpointer data) {
-  auto* self = static_cast<GtkClockWindow*>(data);
+// Clearing first and then painting over is cheaper for the X server than
+// painting with the source operator at a constant alpha.
+void GtkClockWindow::Paint(cairo_t* cr) const {
   cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
   cairo_paint(cr);
-  if (!self->frame_surface_) return TRUE;
+  if (!frame_surface_) return;
   cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
-  cairo_rectangle(cr, 0, 0, self->placement_.Fw, self->placement_.Fh);
+  cairo_rectangle(cr, 0, 0, placement_.Fw, placement_.Fh);
   cairo_clip(cr);
-  cairo_set_source_surface(cr, self->frame_surface_.get(), 0, 0);
-  cairo_paint_with_alpha(cr, self->total_alpha_ / 255.0);
+  cairo_set_source_surface(cr, frame_surface_.get(), 0, 0);
+  cairo_paint_with_alpha(cr, total_alpha_ / 255.0);
+}
+
+gboolean GtkClockWindow::OnDraw(GtkWidget*, cairo_t* cr, gpointer data) {
+  static_cast<GtkClockWindow*>(data)->Paint(cr);
   return TRUE;
 }
 

@@ -60,6 +60,8 @@ class GtkClockWindow final : public ClockWindow {
   int32_t WindowX(double x_root) const;
   int32_t WindowY(double y_root) const;
   void ApplyPlacement();
+  void Paint(cairo_t* cr) const;
+  void PaintNow(const FrameChanges& changes);
   void UpdateShape();
   void EnsureFrameSurface();
 
