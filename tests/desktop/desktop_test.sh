@@ -299,7 +299,8 @@ export DISPLAY
 xsetroot -solid "$root_colour"
 if start_compositor; then pass "compositor runs"; else fail "compositor runs" "no window"; fi
 trayer >"$work/trayer.log" 2>&1 &
-started+=("$!")
+trayer_pid=$!
+started+=("$trayer_pid")
 trayer_up() { toplevels | grep -q '("panel" "trayer")'; }
 wait_for 10 trayer_up || fail "tray host runs" "trayer shows no panel"
 
@@ -375,6 +376,20 @@ if [[ -n $plug ]]; then
 else
   fail "tray icon sits in the tray" "no 'Velmorant' window in trayer's panel"
 fi
+
+# A tray host that restarts gets the icon back.
+tray_docked() {
+  local panel
+  panel=$(toplevels | awk '/\("panel" "trayer"\)/ {print $1; exit}')
+  [[ -n $panel ]] && xwininfo -id "$panel" -tree 2>/dev/null | grep -q '"Velmorant": ("velmorant"'
+}
+trayer_down() { ! trayer_up; }
+kill "$trayer_pid" 2>/dev/null || true
+wait_for 5 trayer_down || true
+trayer >>"$work/trayer.log" 2>&1 &
+started+=("$!")
+if wait_for 10 tray_docked; then pass "tray icon returns when the tray host restarts"
+else fail "tray icon returns when the tray host restarts" "not in the new panel"; fi
 
 # --- clicks through the transparent corners --------------------------------
 
