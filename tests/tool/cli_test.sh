@@ -117,20 +117,25 @@ check_error "extra argument to geometry" geometry 400 400
 # render writes a PNG; the incremental and the full frame are the same file.
 png_dir=$(mktemp -d)
 trap 'rm -rf "$png_dir"' EXIT
-render_ok() {  # name, output file, render arguments...
+png_ok() {  # name, output file, subcommand and arguments...: a PNG file is written
   local name=$1 file=$2
   shift 2
-  if "$tool" render "$@" --out "$file" 2>/dev/null && [[ "$(head -c 8 "$file" | od -An -tx1 | tr -d ' ')" == 89504e470d0a1a0a ]]; then
+  if "$tool" "$@" --out "$file" 2>/dev/null && [[ "$(head -c 8 "$file" | od -An -tx1 | tr -d ' ')" == 89504e470d0a1a0a ]]; then
     passed=$((passed + 1))
   else
     failed=$((failed + 1))
     echo "FAIL $name"
   fi
 }
+render_ok() { png_ok "$1" "$2" render "${@:3}"; }
 render_ok "render gdiplus" "$png_dir/full.png" --side 300 --at 2024-06-04T10:15:42 --renderer gdiplus
 render_ok "render by ticks" "$png_dir/ticked.png" --side 300 --at 2024-06-04T10:15:42 --renderer gdiplus --ticks-from 2024-06-04T10:14:30
 render_ok "render direct2d with settings" "$png_dir/set.png" --side 255 --at 2024-06-04T10:15:42 --renderer direct2d --set BKColor=0x804000 --set Frame=0 --set BLB=99
 if cmp -s "$png_dir/full.png" "$png_dir/ticked.png"; then passed=$((passed + 1)); else failed=$((failed + 1)); echo "FAIL ticked frame differs from full frame"; fi
+
+png_ok "application icon" "$png_dir/icon.png" icon --size 32
+png_ok "maker's icon" "$png_dir/maker.png" icon --size 48 --maker
+check_error "icon too small" icon --size 2 --out "$png_dir/x.png"
 
 check_error "render bad renderer" render --side 300 --at 2024-06-04T10:15:42 --renderer gdi --out "$png_dir/x.png"
 check_error "render unknown setting" render --side 300 --at 2024-06-04T10:15:42 --renderer gdiplus --set Colour=1 --out "$png_dir/x.png"
