@@ -747,4 +747,26 @@ else
   fail "a file of random bytes: first place" "no window; stderr: $(cat "$clock_err")"
 fi
 
+# --- a kill in the middle of a save ----------------------------------------
+# SIGTERM starts a save and SIGKILL follows at once or a few milliseconds
+# later: whatever the moment, the settings file is the old one or the new one,
+# whole.
+reg_whole() {
+  [[ $(head -n 1 "$reg" | tr -d '\r') == "Windows Registry Editor Version 5.00" ]] &&
+    grep -q '^"Version"="2"' "$reg" && grep -q '^"Fh"=dword:[0-9a-f]\{8\}' "$reg"
+}
+torn=0
+rounds=0
+for round in $(seq 12); do
+  start_clock "kill-$round" || continue
+  rounds=$((rounds + 1))
+  kill -TERM "$clock_pid"
+  sleep "0.00$((RANDOM % 10))"
+  kill -KILL "$clock_pid" 2>/dev/null || true
+  wait_exit "$clock_pid" 5
+  reg_whole || torn=$((torn + 1))
+done
+if ((rounds == 12 && torn == 0)); then pass "kill -9 during a save never leaves a torn file"
+else fail "kill -9 during a save never leaves a torn file" "$torn torn of $rounds rounds"; fi
+
 exit 0
