@@ -769,4 +769,24 @@ done
 if ((rounds == 12 && torn == 0)); then pass "kill -9 during a save never leaves a torn file"
 else fail "kill -9 during a save never leaves a torn file" "$torn torn of $rounds rounds"; fi
 
+# --- the display goes away (last: it ends this X server) ---------------------
+# A session can end by closing the display without signalling its clients:
+# the clock saves before it goes.
+rm -f "$reg"
+if start_clock display-lost; then
+  drag 1 4 -25 15
+  read -r lost_x lost_y _ _ < <(geometry "$clock_win")
+  kill "$xvfb_pid" 2>/dev/null || true
+  wait_exit "$clock_pid" 10
+  saved="$(reg_int Fx) $(reg_int Fy)"
+  if [[ $exit_code == 0 && $saved == "$lost_x $lost_y" ]]; then
+    pass "losing the display saves the settings and exits with 0"
+  else
+    fail "losing the display saves the settings and exits with 0" \
+      "exit $exit_code, Fx Fy $saved, window was at $lost_x $lost_y"
+  fi
+else
+  fail "losing the display saves the settings and exits with 0" "no window"
+fi
+
 exit 0

@@ -15,6 +15,7 @@
 #include "platform/gtk/gtk_clock_timer.h"
 #include "platform/gtk/gtk_clock_window.h"
 #include "platform/gtk/gtk_dialog_host.h"
+#include "platform/gtk/gtk_display_loss.h"
 #include "platform/gtk/gtk_icons.h"
 #include "platform/gtk/gtk_popup_menu.h"
 #include "platform/gtk/gtk_tray_icon.h"
@@ -88,10 +89,13 @@ class GtkClockApp {
     if (time_watch_.Fd() >= 0) {
       time_source = g_unix_fd_add(time_watch_.Fd(), G_IO_IN, OnTimeSet, this);
     }
+    // A session that ends by closing the display gives no signal.
+    SaveBeforeDisplayLoss([this] { form_->WMEndSession(); });
     const guint signals[] = {g_unix_signal_add(SIGTERM, OnSessionEnd, this),
                              g_unix_signal_add(SIGHUP, OnSessionEnd, this),
                              g_unix_signal_add(SIGINT, OnSessionEnd, this)};
     gtk_main();
+    SaveBeforeDisplayLoss(nullptr);
     for (guint source : signals) g_source_remove(source);
     if (time_source != 0) g_source_remove(time_source);
     g_signal_handlers_disconnect_by_data(screen, this);
