@@ -1,19 +1,18 @@
 #include "platform/gtk/gtk_icons.h"
 
 #include <gtk/gtk.h>
-#include <unistd.h>
 
 #include <string>
+
+#include "platform/posix/executable_path.h"
 
 namespace velmorant {
 namespace {
 
 std::string ProgramFolder() {
-  char path[4096];
-  const ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
-  if (length <= 0) return ".";
-  const std::string program(path, static_cast<size_t>(length));
-  return program.substr(0, program.rfind('/'));
+  const std::string program = ExecutablePath();
+  const size_t slash = program.rfind('/');
+  return slash == std::string::npos ? "." : program.substr(0, slash);
 }
 
 PixbufPtr Load(const char* name, int size) {

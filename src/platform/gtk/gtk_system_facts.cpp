@@ -1,11 +1,11 @@
 #include "platform/gtk/gtk_system_facts.h"
 
 #include <gtk/gtk.h>
-#include <unistd.h>
 
 #include <cmath>
 
 #include "common/utf8.h"
+#include "platform/posix/executable_path.h"
 
 namespace velmorant {
 
@@ -28,11 +28,6 @@ int32_t GtkSystemFacts::PixelsPerInch() {
   return resolution > 0 ? static_cast<int32_t>(std::lround(resolution)) : 96;
 }
 
-std::u16string GtkSystemFacts::ProgramPath() {
-  char path[4096];
-  const ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
-  if (length <= 0) return {};
-  return ToUtf16(std::string_view(path, static_cast<size_t>(length)));
-}
+std::u16string GtkSystemFacts::ProgramPath() { return ToUtf16(ExecutablePath()); }
 
 }  // namespace velmorant
