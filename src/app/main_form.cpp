@@ -3,30 +3,13 @@
 #include <algorithm>
 
 #include "app/app_names.h"
+#include "app/placement.h"
 #include "app/settings_store.h"
 #include "calendar/time_hint.h"
 #include "render/dial_geometry.h"
 
 namespace velmorant {
 namespace {
-
-constexpr int32_t kMinimumSide = 255;
-
-// Stored places and sizes are any 32-bit numbers, so the clamps add them in
-// 64 bits: a left near 2^31 must clamp to the screen, not overflow.
-struct Place {
-  int64_t left, top, side;
-};
-
-// Pulls a square back inside the screen: first off the right and bottom
-// edges, then off the left and top.
-Place ClampPlace(Place p, ScreenSize screen) {
-  if (p.left + p.side >= screen.width) p.left = screen.width - p.side;
-  if (p.top + p.side >= screen.height) p.top = screen.height - p.side;
-  if (p.left < 0) p.left = 0;
-  if (p.top < 0) p.top = 0;
-  return p;
-}
 
 constexpr MenuItem kLanguageItems[] = {MenuItem::Persian1, MenuItem::N1, MenuItem::English1};
 
@@ -36,10 +19,10 @@ MainForm::MainForm(const Desktop& desktop) : desktop_(desktop) {}
 
 MainForm::~MainForm() = default;
 
-ScreenSize MainForm::Screen() const { return desktop_.system.PrimaryScreen(); }
+ScreenRect MainForm::Screen() const { return desktop_.system.PrimaryScreen(); }
 
 void MainForm::AllocateBitmaps() {
-  const ScreenSize screen = Screen();
+  const ScreenRect screen = Screen();
   const int32_t side = std::max(1, std::min(screen.width, screen.height));
   // The old pair goes before the new one is made: at most two live at once.
   model_.FaceBitmap = {};
@@ -86,12 +69,12 @@ void MainForm::FormCreate() {
   desktop_.window.MakeLayered();
 
   // Defaults: the top right corner of the screen, half its smaller side.
-  const ScreenSize screen = Screen();
+  const ScreenRect screen = Screen();
   AppSettings settings;
   settings.width = std::min(screen.width, screen.height) / 2;
   settings.height = settings.width;
-  settings.top = 0;
-  settings.left = screen.width - settings.width;
+  settings.top = screen.top;
+  settings.left = screen.left + screen.width - settings.width;
   velmorant::LoadSettings(desktop_.registry, settings);
   desktop_.window.SetStayOnTop(settings.on_top);
   desktop_.menu.SetChecked(MenuItem::Stayontop1, settings.on_top);
@@ -105,17 +88,13 @@ void MainForm::FormCreate() {
   model_.settings.SetTotalLevel(model_.settings.BLT);
   model_.settings.SetBackLevel(model_.settings.BLB);
 
-  // The side: at least 255, at most the screen; the height follows the width.
-  int64_t side = settings.width;
-  if (side < kMinimumSide) side = kMinimumSide;
-  if (side > screen.width) side = screen.width;
-  if (side > screen.height) side = screen.height;
-  const Place place = ClampPlace({settings.left, settings.top, side}, screen);
-  model_.placement = {static_cast<int32_t>(place.left), static_cast<int32_t>(place.top),
-                      static_cast<int32_t>(side), static_cast<int32_t>(side)};
+  // The height follows the width.
+  const int32_t side = StartSide(settings.width, screen);
+  const ScreenPoint place = ClampPlace(settings.left, settings.top, side, screen);
+  model_.placement = {place.x, place.y, side, side};
 
   dragging_ = resizing_ = resize_moved_ = false;
-  BuildDialGeometry(model_.placement.Fw, model_.geometry);
+  Rebuild();
   ArmClockTimer();
 
   // A hidden clock lives only in the tray until the user shows it.
@@ -130,6 +109,11 @@ void MainForm::FormCreate() {
     desktop_.window.Show();
     FormShow();
   }
+}
+
+void MainForm::Rebuild() {
+  BuildDialGeometry(model_.placement.Fw, model_.geometry);
+  geometry_side_ = model_.placement.Fw;
 }
 
 void MainForm::ShowHideCaption() {
@@ -206,15 +190,12 @@ void MainForm::WMDisplayChange() {
   AllocateBitmaps();
   // A smaller screen shrinks the clock and pulls it back in; the 255-pixel
   // minimum does not apply here.
-  const ScreenSize screen = Screen();
+  const ScreenRect screen = Screen();
   WindowPlacement& p = model_.placement;
-  int64_t side = p.Fh;
-  if (side > screen.width) side = screen.width;
-  if (side > screen.height) side = screen.height;
-  const Place place = ClampPlace({p.Fx, p.Fy, side}, screen);
-  p = {static_cast<int32_t>(place.left), static_cast<int32_t>(place.top),
-       static_cast<int32_t>(side), static_cast<int32_t>(side)};
-  BuildDialGeometry(p.Fw, model_.geometry);
+  const int32_t side = DisplayChangeSide(p.Fh, screen);
+  const ScreenPoint place = ClampPlace(p.Fx, p.Fy, side, screen);
+  p = {place.x, place.y, side, side};
+  Rebuild();
   stages_.RenderFace();
   stages_.RenderFrame();
   if (desktop_.window.IsVisible()) {
@@ -237,9 +218,24 @@ void MainForm::WMDwmCompositionChanged() {
   }
 }
 
+void MainForm::WMWindowPosChanged(WindowPlacement actual) {
+  WindowPlacement& p = model_.placement;
+  p.Fx = actual.Fx;
+  p.Fy = actual.Fy;
+  // A size the system imposed needs a dial drawn for it; the clock stays
+  // square and within the bitmaps.
+  const int32_t side = DisplayChangeSide(std::min(actual.Fw, actual.Fh), Screen());
+  if (side <= 0 || side == p.Fw) return;
+  p.Fw = p.Fh = side;
+  Rebuild();
+  stages_.RenderFace();
+  stages_.RenderFrame();
+  if (desktop_.window.IsVisible()) Flip();
+}
+
 void MainForm::Flip() {
   desktop_.window.Present(
-      {model_.placement, &model_.FrameBitmap, model_.settings.TotalAlpha, &model_.frame_changes});
+      {model_.placement, frame_bitmap_, model_.settings.TotalAlpha, model_.frame_changes});
   model_.frame_changes.Reset();
 }
 
@@ -259,39 +255,31 @@ void MainForm::FormMouseDown(MouseButton button, int32_t x, int32_t y) {
 }
 
 void MainForm::FormMouseMove(int32_t x, int32_t y) {
-  const ScreenSize screen = Screen();
+  const ScreenRect screen = Screen();
   WindowPlacement& p = model_.placement;
   if (dragging_) {
-    // Keeps the pressed point of the clock under the pointer, inside the screen.
-    int64_t left = int64_t{p.Fx} + x - press_x_;
-    int64_t top = int64_t{p.Fy} + y - press_y_;
-    if (left + p.Fw >= screen.width) left = screen.width - p.Fw;
-    if (top + p.Fh >= screen.height) top = screen.height - p.Fh;
-    if (left < 0) left = 0;
-    if (top < 0) top = 0;
-    if (left != p.Fx || top != p.Fy) {
-      p.Fx = static_cast<int32_t>(left);
-      p.Fy = static_cast<int32_t>(top);
+    // Keeps the pressed point of the clock under the pointer.
+    const ScreenPoint place =
+        ClampPlace(int64_t{p.Fx} + x - press_x_, int64_t{p.Fy} + y - press_y_, p.Fw, screen);
+    if (place.x != p.Fx || place.y != p.Fy) {
+      p.Fx = place.x;
+      p.Fy = place.y;
       Flip();
     }
   }
   if (resizing_) {
-    // Only horizontal travel counts; the top left corner stays. The minimum
-    // side wins over the screen edge.
-    int64_t side = int64_t{press_size_} + x - press_x_;
-    if (p.Fx + side >= screen.width) side = int64_t{screen.width} - p.Fx;
-    if (p.Fy + side >= screen.height) side = int64_t{screen.height} - p.Fy;
-    if (side < kMinimumSide) side = kMinimumSide;
-    if (side > screen.height) side = screen.height;
-    if (side > screen.width) side = screen.width;
-    p.Fw = p.Fh = static_cast<int32_t>(side);
-    if (side != last_drag_size_) {
-      BuildDialGeometry(p.Fw, model_.geometry);
+    // Only horizontal travel counts; the top left corner stays.
+    const int32_t side = ResizeSide(int64_t{press_size_} + x - press_x_, p.Fx, p.Fy, screen);
+    p.Fw = p.Fh = side;
+    // Against the geometry's own side, not only the last drag's: a display
+    // change in between may have rebuilt the dial for another side.
+    if (side != last_drag_size_ || side != geometry_side_) {
+      Rebuild();
       stages_.RenderFace();
       stages_.RenderFrame();
       Flip();
     }
-    last_drag_size_ = static_cast<int32_t>(side);
+    last_drag_size_ = side;
     resize_moved_ = true;
   }
 }
@@ -300,10 +288,14 @@ void MainForm::FormMouseUp(MouseButton button, int32_t x, int32_t y) {
   desktop_.window.SetCursor(PointerCursor::Hand);
   if (button == MouseButton::Left) {
     desktop_.window.SetHint(BuildTimeHint(desktop_.clock, language_));
-  } else if (button == MouseButton::Right && !resize_moved_) {
-    desktop_.menu.Popup(model_.placement.Fx + x, model_.placement.Fy + y);
   }
+  const bool open_menu = button == MouseButton::Right && !resize_moved_;
   dragging_ = resizing_ = resize_moved_ = false;
+  if (open_menu) {
+    const std::optional<MenuItem> chosen =
+        desktop_.menu.Popup(model_.placement.Fx + x, model_.placement.Fy + y);
+    if (chosen) MenuCommand(*chosen);
+  }
 }
 
 void MainForm::FormMouseEnter() {
@@ -325,8 +317,9 @@ void MainForm::TrayIconMouseMove() {
 void MainForm::TrayIconMouseUp(MouseButton button, int32_t x, int32_t y) {
   if (button != MouseButton::Right) return;
   desktop_.window.SetForeground();
-  desktop_.menu.Popup(x, y);
+  const std::optional<MenuItem> chosen = desktop_.menu.Popup(x, y);
   desktop_.tray.AfterMenu();
+  if (chosen) MenuCommand(*chosen);
 }
 
 void MainForm::MenuCommand(MenuItem item) {

@@ -3,40 +3,15 @@
 #include <memory>
 #include <optional>
 
-#include "app/ports/bitmap_factory.h"
-#include "app/ports/clock_window.h"
-#include "app/ports/dialog_host.h"
-#include "app/ports/popup_menu.h"
-#include "app/ports/registry.h"
-#include "app/ports/system_facts.h"
+#include "app/ports/desktop.h"
+#include "app/ports/mouse_button.h"
 #include "calendar/language.h"
-#include "common/clock.h"
 #include "dialogs/face_dialog.h"
-#include "render/direct2d_api.h"
 #include "render/direct2d_renderer.h"
-#include "render/gdiplus_api.h"
 #include "render/gdiplus_renderer.h"
 #include "render/renderer_stages.h"
 
 namespace velmorant {
-
-enum class MouseButton { Left, Right, Middle };
-
-// Everything the clock needs from the desktop it runs on.
-struct Desktop {
-  const Clock& clock;
-  SystemFacts& system;
-  ClockWindow& window;
-  ClockTimer& timer;
-  PopupMenu& menu;
-  TrayIcon& tray;
-  Registry& registry;
-  AutoStartEntry& auto_start;
-  BitmapFactory& bitmaps;
-  GdiPlusApi& gdiplus;
-  Direct2DApi& direct2d;
-  DialogHost& dialogs;
-};
 
 // The clock itself: the main window's whole behaviour. The desktop layer
 // creates it, calls FormCreate, forwards every event to the handler of the
@@ -61,6 +36,9 @@ class MainForm final : public ClockPreview {
   void WMTimeChange();
   void WMDisplayChange();
   void WMDwmCompositionChanged();
+  // The system moved or sized the window itself (a window manager keeping it
+  // off a panel, say): the clock takes the place it really has.
+  void WMWindowPosChanged(WindowPlacement actual);
 
   // Pointer over the clock, in window coordinates.
   void FormMouseDown(MouseButton button, int32_t x, int32_t y);
@@ -99,15 +77,16 @@ class MainForm final : public ClockPreview {
   void ArmClockTimer();
   void SaveSettings();
   void ShowHideCaption();
-  ScreenSize Screen() const;
+  ScreenRect Screen() const;
+  void Rebuild();
 
   Desktop desktop_;
   ClockModel model_;
   RendererStages stages_;
   std::unique_ptr<GdiPlusRenderer> gdiplus_renderer_;
   std::unique_ptr<Direct2DRenderer> direct2d_renderer_;
-  std::unique_ptr<OwnedBitmap> face_bitmap_;
-  std::unique_ptr<OwnedBitmap> frame_bitmap_;
+  std::shared_ptr<OwnedBitmap> face_bitmap_;
+  std::shared_ptr<OwnedBitmap> frame_bitmap_;
 
   LanguageId language_ = LanguageId::English;
   bool clock_shown_ = true;
@@ -123,6 +102,7 @@ class MainForm final : public ClockPreview {
   int32_t press_y_ = 0;
   int32_t press_size_ = 0;
   int32_t last_drag_size_ = 0;  // never reset
+  int32_t geometry_side_ = 0;   // the side DialGeometry was last built for
 };
 
 }  // namespace velmorant

@@ -3,6 +3,7 @@
 #include <functional>
 
 #include "app/ports/instance_lock.h"
+#include "app/ports/startup_messages.h"
 #include "app/ports/system_facts.h"
 
 namespace velmorant {

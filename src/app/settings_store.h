@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "app/ports/auto_start_entry.h"
 #include "app/ports/registry.h"
 #include "render/face_settings.h"
 

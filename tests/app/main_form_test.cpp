@@ -95,7 +95,7 @@ TEST(MainForm, FirstStartWithoutSettings) {
 
 TEST(MainForm, SmallScreenGivesAtLeast255) {
   ClockFixture f;
-  f.system.screen = {800, 400};
+  f.system.screen = {0, 0, 800, 400};
   f.Start();
   EXPECT_EQ(f.Placement(), (WindowPlacement{800 - 255, 0, 255, 255}));
 }
@@ -360,7 +360,7 @@ TEST(MainForm, DisplayChangeToASmallerScreen) {
   f.StorePlace(1500, 700, 1000, 1000);
   MainForm& form = f.Start();
   EXPECT_EQ(f.Placement(), (WindowPlacement{920, 80, 1000, 1000}));
-  f.system.screen = {1024, 200};
+  f.system.screen = {0, 0, 1024, 200};
   form.WMDisplayChange();
   EXPECT_EQ(f.Placement(), (WindowPlacement{824, 0, 200, 200}));  // no 255 minimum here
   EXPECT_EQ(f.bitmaps.last_side, 200);

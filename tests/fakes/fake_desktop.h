@@ -7,14 +7,18 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/ports/bitmap_factory.h"
+#include "app/ports/clock_timer.h"
 #include "app/ports/clock_window.h"
 #include "app/ports/dialog_host.h"
 #include "app/ports/instance_lock.h"
 #include "app/ports/popup_menu.h"
+#include "app/ports/startup_messages.h"
 #include "app/ports/system_facts.h"
+#include "app/ports/tray_icon.h"
 
 namespace velmorant {
 
@@ -26,7 +30,7 @@ class FakeSystem final : public SystemFacts {
   bool direct2d = true;
   int direct2d_asked = 0;
   bool query_loaded = false;
-  ScreenSize screen{1920, 1080};
+  ScreenRect screen{0, 0, 1920, 1080};
   std::u16string path = u"C:\\Program Files\\Velmorant\\Velmorant.exe";
 
   std::optional<int32_t> MajorVersion() override { return major_version; }
@@ -37,8 +41,7 @@ class FakeSystem final : public SystemFacts {
     ++direct2d_asked;
     return direct2d;
   }
-  ScreenSize PrimaryScreen() override { return screen; }
-  int32_t PixelsPerInch() override { return 96; }
+  ScreenRect PrimaryScreen() override { return screen; }
   std::u16string ProgramPath() override { return path; }
 };
 
@@ -58,6 +61,7 @@ class FakeWindow final : public ClockWindow {
     int32_t total_alpha;
     bool whole_frame;
     std::vector<PixelRect> changed;
+    std::shared_ptr<const OwnedBitmap> frame;
   };
   std::vector<Presented> presented;
 
@@ -71,8 +75,8 @@ class FakeWindow final : public ClockWindow {
   void SetCursor(PointerCursor value) override { cursor = value; }
   void SetHint(std::u16string_view text) override { hint = text; }
   void Present(const Presentation& p) override {
-    presented.push_back({p.placement, p.total_alpha, p.changes->All(),
-                         std::vector<PixelRect>(p.changes->begin(), p.changes->end())});
+    presented.push_back({p.placement, p.total_alpha, p.changes.All(),
+                         std::vector<PixelRect>(p.changes.begin(), p.changes.end()), p.frame});
   }
   void BringAppToFront() override { ++brought_to_front; }
   void SetForeground() override { ++foreground; }
@@ -88,9 +92,7 @@ class FakeTimer final : public ClockTimer {
     interval = ms;
     intervals_set.push_back(ms);
   }
-  int32_t Interval() const override { return interval; }
   void SetEnabled(bool value) override { enabled = value; }
-  bool Enabled() const override { return enabled; }
 };
 
 class FakeMenu final : public PopupMenu {
@@ -103,6 +105,7 @@ class FakeMenu final : public PopupMenu {
   std::map<MenuItem, Item> items;
   bool right_to_left = false;
   std::vector<std::pair<int32_t, int32_t>> popups;
+  std::optional<MenuItem> choice;  // what the user picks in the next menu
 
   void SetCaption(MenuItem item, std::u16string_view caption) override {
     items[item].caption = caption;
@@ -114,7 +117,10 @@ class FakeMenu final : public PopupMenu {
     return found != items.end() && found->second.checked;
   }
   void SetRightToLeft(bool value) override { right_to_left = value; }
-  void Popup(int32_t x, int32_t y) override { popups.emplace_back(x, y); }
+  std::optional<MenuItem> Popup(int32_t x, int32_t y) override {
+    popups.emplace_back(x, y);
+    return std::exchange(choice, std::nullopt);
+  }
 };
 
 class FakeTray final : public TrayIcon {
@@ -132,10 +138,10 @@ class MemoryBitmaps final : public BitmapFactory {
  public:
   int created = 0;
   int32_t last_side = 0;
-  std::unique_ptr<OwnedBitmap> Create(int32_t side) override {
+  std::shared_ptr<OwnedBitmap> Create(int32_t side) override {
     ++created;
     last_side = side;
-    return std::make_unique<Memory>(side);
+    return std::make_shared<Memory>(side);
   }
 
  private:

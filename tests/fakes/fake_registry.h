@@ -14,6 +14,7 @@
 #include <variant>
 #include <vector>
 
+#include "app/ports/auto_start_entry.h"
 #include "app/ports/registry.h"
 
 namespace velmorant {
@@ -111,9 +112,6 @@ class FakeRegistry : public Registry {
     Key(const Key&) = delete;
     Key& operator=(const Key&) = delete;
 
-    bool HasValue(std::u16string_view name) override {
-      return registry_.Get(path_, name).has_value();
-    }
     RegistryRead<int32_t> ReadDword(std::u16string_view name) override {
       return Read<int32_t>(name);
     }
@@ -125,10 +123,6 @@ class FakeRegistry : public Registry {
     }
     bool WriteString(std::u16string_view name, std::u16string_view value) override {
       return registry_.Store(path_, name, std::u16string(value));
-    }
-    bool DeleteValue(std::u16string_view name) override {
-      const auto key = registry_.keys_.find(folded_);
-      return key != registry_.keys_.end() && key->second.erase(Fold(name)) > 0;
     }
 
    private:

@@ -8,7 +8,8 @@ namespace velmorant {
 
 // Square 32-bit premultiplied pixel memory that the desktop can present
 // directly (a DIB section on Windows, a cairo image surface on Linux), freed
-// with the object.
+// with the object. Shared: a window that keeps showing a frame keeps the
+// frame's memory alive, even after the clock replaced its bitmaps.
 class OwnedBitmap {
  public:
   virtual ~OwnedBitmap() = default;
@@ -19,7 +20,8 @@ class OwnedBitmap {
 class BitmapFactory {
  public:
   virtual ~BitmapFactory() = default;
-  virtual std::unique_ptr<OwnedBitmap> Create(int32_t side) = 0;
+  // Null when the memory could not be had.
+  virtual std::shared_ptr<OwnedBitmap> Create(int32_t side) = 0;
 };
 
 }  // namespace velmorant

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <memory>
 #include <string>
 
+#include "app/ports/bitmap_factory.h"
 #include "render/clock_model.h"
 
 namespace velmorant {
@@ -11,13 +13,15 @@ enum class PointerCursor { Hand, SizeAll };
 // One presentation of the finished frame: the window takes this place and
 // size, shows the top-left Fw x Fw square of the frame with its per-pixel
 // alpha scaled by total_alpha / 255, all in one step.
+// The window may keep `frame` to repaint from later; sharing it keeps the
+// memory alive until the next presentation replaces it.
 struct Presentation {
   WindowPlacement placement;
-  const PixelBitmap* frame = nullptr;
+  std::shared_ptr<const OwnedBitmap> frame;  // null: nothing to show
   int32_t total_alpha = 255;
   // What changed in the frame since the last presentation; a desktop that
   // can repaint part of a window repaints only this.
-  const FrameChanges* changes = nullptr;
+  FrameChanges changes;
 };
 
 // The clock's borderless, square, per-pixel-transparent window.
@@ -34,7 +38,9 @@ class ClockWindow {
   virtual void SetCursor(PointerCursor cursor) = 0;
   // The hover hint; empty shows none.
   virtual void SetHint(std::u16string_view hint) = 0;
-  // The one presentation call (UpdateLayeredWindow on Windows).
+  // The one presentation call (UpdateLayeredWindow on Windows). When the
+  // system itself later moves or sizes the window, the desktop layer tells
+  // the clock through MainForm::WMWindowPosChanged.
   virtual void Present(const Presentation& presentation) = 0;
   // Brings the program's most recently active window (an open dialog, say)
   // to the front.
@@ -42,17 +48,6 @@ class ClockWindow {
   virtual void SetForeground() = 0;
   // Ends the program: the window closes and the message loop returns.
   virtual void Close() = 0;
-};
-
-// A message-driven timer on the user-interface thread.
-class ClockTimer {
- public:
-  virtual ~ClockTimer() = default;
-  // Setting the interval restarts the period from now.
-  virtual void SetInterval(int32_t milliseconds) = 0;
-  virtual int32_t Interval() const = 0;
-  virtual void SetEnabled(bool enabled) = 0;
-  virtual bool Enabled() const = 0;
 };
 
 }  // namespace velmorant

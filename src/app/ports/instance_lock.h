@@ -20,12 +20,4 @@ class InstanceLock {
   virtual LockOutcome Acquire(std::u16string_view name) = 0;
 };
 
-// The two messages start-up may show: an error icon, kept above all windows,
-// one OK button, owned by the desktop.
-class StartupMessages {
- public:
-  virtual ~StartupMessages() = default;
-  virtual void ShowError(std::u16string_view caption, std::u16string_view text) = 0;
-};
-
 }  // namespace velmorant

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 namespace velmorant {
@@ -19,8 +20,7 @@ enum class MenuItem {
   Exit1,
 };
 
-// The popup menu shared by the clock window and the tray icon. The desktop
-// layer reports a chosen item back to the application's MenuCommand.
+// The popup menu shared by the clock window and the tray icon.
 class PopupMenu {
  public:
   virtual ~PopupMenu() = default;
@@ -30,19 +30,11 @@ class PopupMenu {
   virtual bool IsChecked(MenuItem item) const = 0;
   // Right to left applies to the menu, every item and the submenu.
   virtual void SetRightToLeft(bool right_to_left) = 0;
-  // Opens the menu at a screen point; returns when it has closed.
-  virtual void Popup(int32_t x, int32_t y) = 0;
-};
-
-// The notification-area icon.
-class TrayIcon {
- public:
-  virtual ~TrayIcon() = default;
-  virtual void SetVisible(bool visible) = 0;
-  virtual void SetHint(std::u16string_view hint) = 0;
-  // After the tray's menu closes: lets the system finish the menu's focus
-  // handling (WM_NULL posted to the main window on Windows).
-  virtual void AfterMenu() = 0;
+  // Opens the menu at a screen point and returns when it has closed, with the
+  // item the user chose (none when the menu was dismissed). The desktop's
+  // message loop keeps running meanwhile, so clock ticks go on, as under
+  // TrackPopupMenu on Windows.
+  virtual std::optional<MenuItem> Popup(int32_t x, int32_t y) = 0;
 };
 
 }  // namespace velmorant

@@ -19,12 +19,10 @@ using RegistryRead = std::variant<ValueAbsent, ValueOfOtherType, T>;
 class RegistryKey {
  public:
   virtual ~RegistryKey() = default;
-  virtual bool HasValue(std::u16string_view name) = 0;
   virtual RegistryRead<int32_t> ReadDword(std::u16string_view name) = 0;  // REG_DWORD
   virtual RegistryRead<std::u16string> ReadString(std::u16string_view name) = 0;  // REG_SZ
   virtual bool WriteDword(std::u16string_view name, int32_t value) = 0;
   virtual bool WriteString(std::u16string_view name, std::u16string_view value) = 0;
-  virtual bool DeleteValue(std::u16string_view name) = 0;
 };
 
 // The current user's keys (HKEY_CURRENT_USER on Windows). Paths are written
@@ -38,17 +36,6 @@ class Registry {
   virtual std::unique_ptr<RegistryKey> CreateKey(std::u16string_view path) = 0;
   // Deletes the key with all its subkeys.
   virtual bool DeleteKey(std::u16string_view path) = 0;
-};
-
-// The entry that starts the program when the user logs on: a value of the
-// Run key on Windows, an autostart file on Linux.
-class AutoStartEntry {
- public:
-  virtual ~AutoStartEntry() = default;
-  // `command` is the program's path in double quotes.
-  virtual bool Set(std::u16string_view command) = 0;
-  // Removing an absent entry is no error.
-  virtual bool Remove() = 0;
 };
 
 }  // namespace velmorant

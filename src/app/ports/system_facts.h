@@ -6,9 +6,14 @@
 
 namespace velmorant {
 
-struct ScreenSize {
+// A rectangle of the desktop in screen pixels. The primary screen starts at
+// (0, 0) on Windows; on X11 it may sit right of or below another monitor.
+struct ScreenRect {
+  int32_t left = 0;
+  int32_t top = 0;
   int32_t width = 0;
   int32_t height = 0;
+  friend bool operator==(const ScreenRect&, const ScreenRect&) = default;
 };
 
 // What the program asks of the system it runs on.
@@ -25,9 +30,8 @@ class SystemFacts {
   virtual void UnloadCompositionQuery() = 0;
   // Whether the Direct2D back-end can draw here.
   virtual bool Direct2DSupported() = 0;
-  // The primary screen, in pixels.
-  virtual ScreenSize PrimaryScreen() = 0;
-  virtual int32_t PixelsPerInch() = 0;
+  // The primary monitor, in device pixels.
+  virtual ScreenRect PrimaryScreen() = 0;
   // The running program's full path.
   virtual std::u16string ProgramPath() = 0;
 };

@@ -10,8 +10,8 @@ namespace velmorant {
 // The clock's bitmaps as cairo image surfaces.
 class CairoBitmapFactory final : public BitmapFactory {
  public:
-  std::unique_ptr<OwnedBitmap> Create(int32_t side) override {
-    return std::make_unique<Owned>(side);
+  std::shared_ptr<OwnedBitmap> Create(int32_t side) override {
+    return std::make_shared<Owned>(side);
   }
 
  private:

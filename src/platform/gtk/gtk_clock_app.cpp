@@ -57,11 +57,16 @@ class GtkClockApp {
             .release = [this](MouseButton b, int32_t x, int32_t y) { form_->FormMouseUp(b, x, y); },
             .enter = [this] { form_->FormMouseEnter(); },
             .leave = [this] { form_->FormMouseLeave(); },
+            .moved_by_system = [this](WindowPlacement actual) {
+              form_->WMWindowPosChanged(actual);
+            },
             .bring_app_to_front = [this] { if (dialogs_) dialogs_->BringToFront(); },
-            .close = [] { gtk_main_quit(); },
+            .close = [this] {
+              menu_.Dismiss();
+              gtk_main_quit();
+            },
         }),
         timer_([this] { form_->ClockTimerTimer(); }),
-        menu_([this](MenuItem item) { form_->MenuCommand(item); }),
         tray_(app_icon_.get(), {
                                    .press = [this] { form_->TrayIconMouseDown(); },
                                    .hover = [this] { form_->TrayIconMouseMove(); },
@@ -128,7 +133,9 @@ class GtkClockApp {
   // The session is ending (or the user interrupted us): keep the settings,
   // then leave as Exit does.
   static gboolean OnSessionEnd(gpointer data) {
-    static_cast<GtkClockApp*>(data)->form_->WMEndSession();
+    auto* self = static_cast<GtkClockApp*>(data);
+    self->form_->WMEndSession();
+    self->menu_.Dismiss();
     gtk_main_quit();
     return G_SOURCE_CONTINUE;
   }

@@ -4,7 +4,7 @@
 
 #include <functional>
 
-#include "app/ports/clock_window.h"
+#include "app/ports/clock_timer.h"
 
 namespace velmorant {
 
@@ -18,9 +18,7 @@ class GtkClockTimer final : public ClockTimer {
   GtkClockTimer& operator=(const GtkClockTimer&) = delete;
 
   void SetInterval(int32_t milliseconds) override;
-  int32_t Interval() const override { return interval_; }
   void SetEnabled(bool enabled) override;
-  bool Enabled() const override { return enabled_; }
 
  private:
   static gboolean OnTimeout(gpointer self);

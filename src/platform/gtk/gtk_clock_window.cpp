@@ -60,6 +60,7 @@ GtkClockWindow::GtkClockWindow(ClockWindowEvents events) : events_(std::move(eve
   g_signal_connect(window_, "enter-notify-event", G_CALLBACK(OnEnter), this);
   g_signal_connect(window_, "leave-notify-event", G_CALLBACK(OnLeave), this);
   g_signal_connect(window_, "delete-event", G_CALLBACK(OnDelete), this);
+  g_signal_connect(window_, "configure-event", G_CALLBACK(OnConfigure), this);
 
   GdkDisplay* display = gtk_widget_get_display(window_);
   hand_ = gdk_cursor_new_for_display(display, GDK_HAND2);
@@ -122,33 +123,51 @@ void GtkClockWindow::SetHint(std::u16string_view hint) {
   }
 }
 
-void GtkClockWindow::EnsureFrameSurface() {
-  if (frame_surface_ && cairo_image_surface_get_data(frame_surface_.get()) == frame_.Pixels() &&
-      cairo_image_surface_get_width(frame_surface_.get()) == frame_.Side()) {
-    return;
+// The surface is a view of the frame's memory: it goes before the memory
+// does, and the window keeps the memory for as long as it shows it.
+void GtkClockWindow::TakeFrame(std::shared_ptr<const OwnedBitmap> frame) {
+  if (frame == frame_owner_) return;
+  frame_surface_ = nullptr;
+  frame_owner_ = std::move(frame);
+  frame_ = frame_owner_ ? frame_owner_->View() : PixelBitmap{};
+  if (!frame_.Empty()) {
+    frame_surface_ = WrapPixels(frame_.Pixels(), frame_.Side(), frame_.Side(), frame_.Stride());
   }
-  frame_surface_ = frame_.Empty()
-                       ? nullptr
-                       : WrapPixels(frame_.Pixels(), frame_.Side(), frame_.Side(), frame_.Stride());
 }
 
 void GtkClockWindow::ApplyPlacement() {
   GtkWindow* window = GTK_WINDOW(window_);
   gtk_window_move(window, placement_.Fx, placement_.Fy);
   gtk_window_resize(window, placement_.Fw, placement_.Fh);
+  requested_[next_request_] = placement_;
+  next_request_ = (next_request_ + 1) % requested_.size();
+}
+
+gboolean GtkClockWindow::OnConfigure(GtkWidget*, GdkEventConfigure* event, gpointer data) {
+  auto* self = static_cast<GtkClockWindow*>(data);
+  if (!self->mapped_) return FALSE;
+  // The place in gtk_window_move's own terms (the frame's corner), so that a
+  // window manager's border does not read as a move.
+  WindowPlacement actual{0, 0, event->width, event->height};
+  gtk_window_get_position(GTK_WINDOW(self->window_), &actual.Fx, &actual.Fy);
+  for (const WindowPlacement& asked : self->requested_) {
+    if (asked == actual) return FALSE;
+  }
+  self->placement_ = actual;
+  self->events_.moved_by_system(actual);
+  return FALSE;
 }
 
 void GtkClockWindow::Present(const Presentation& p) {
   const bool moved = p.placement.Fx != placement_.Fx || p.placement.Fy != placement_.Fy;
   const bool resized = p.placement.Fw != placement_.Fw || p.placement.Fh != placement_.Fh;
   const bool faded = p.total_alpha != total_alpha_;
-  const bool whole = !presented_ || resized || faded || p.changes == nullptr || p.changes->All() ||
-                     p.frame->Pixels() != frame_.Pixels();
+  const bool whole =
+      !presented_ || resized || faded || p.changes.All() || p.frame != frame_owner_;
   placement_ = p.placement;
-  frame_ = *p.frame;
+  TakeFrame(p.frame);
   total_alpha_ = p.total_alpha;
   presented_ = true;
-  EnsureFrameSurface();
   // The renderers wrote the memory behind cairo's back.
   if (frame_surface_) cairo_surface_mark_dirty(frame_surface_.get());
 
@@ -159,12 +178,12 @@ void GtkClockWindow::Present(const Presentation& p) {
   }
   // A render can change the dial's outline; a tick of the second hand or a
   // move cannot.
-  if (p.changes == nullptr || p.changes->All() || resized) UpdateShape();
+  if (p.changes.All() || resized) UpdateShape();
   if (!mapped_) return;
   if (whole) {
     gtk_widget_queue_draw(window_);
-  } else if (!p.changes->None()) {
-    PaintNow(*p.changes);
+  } else if (!p.changes.None()) {
+    PaintNow(p.changes);
   }
 }
 

@@ -2,11 +2,13 @@
 
 #include <gtk/gtk.h>
 
+#include <array>
 #include <functional>
+#include <memory>
 #include <string>
 
-#include "app/main_form.h"
 #include "app/ports/clock_window.h"
+#include "app/ports/mouse_button.h"
 #include "platform/cairo/cairo_handles.h"
 
 namespace velmorant {
@@ -18,6 +20,8 @@ struct ClockWindowEvents {
   std::function<void(MouseButton, int32_t, int32_t)> release;
   std::function<void()> enter;
   std::function<void()> leave;
+  // The window manager put or sized the window otherwise than asked.
+  std::function<void(WindowPlacement)> moved_by_system;
   std::function<void()> bring_app_to_front;
   std::function<void()> close;
 };
@@ -56,6 +60,7 @@ class GtkClockWindow final : public ClockWindow {
   static gboolean OnEnter(GtkWidget*, GdkEventCrossing* event, gpointer self);
   static gboolean OnLeave(GtkWidget*, GdkEventCrossing* event, gpointer self);
   static gboolean OnDelete(GtkWidget*, GdkEvent*, gpointer self);
+  static gboolean OnConfigure(GtkWidget*, GdkEventConfigure* event, gpointer self);
 
   int32_t WindowX(double x_root) const;
   int32_t WindowY(double y_root) const;
@@ -63,7 +68,7 @@ class GtkClockWindow final : public ClockWindow {
   void Paint(cairo_t* cr) const;
   void PaintNow(const FrameChanges& changes);
   void UpdateShape();
-  void EnsureFrameSurface();
+  void TakeFrame(std::shared_ptr<const OwnedBitmap> frame);
 
   ClockWindowEvents events_;
   GtkWidget* window_ = nullptr;
@@ -74,12 +79,19 @@ class GtkClockWindow final : public ClockWindow {
   bool on_top_ = false;
   bool presented_ = false;
 
-  // The last presentation.
+  // The last presentation; the window holds its frame for later repaints.
   WindowPlacement placement_{};
+  std::shared_ptr<const OwnedBitmap> frame_owner_;
   PixelBitmap frame_{};
-  int32_t total_alpha_ = 255;
   CairoSurfacePtr frame_surface_;  // a cairo view of the frame's memory
+  int32_t total_alpha_ = 255;
   bool shaped_ = false;            // the bounding shape is cut to the dial
+
+  // The places and sizes recently asked of X11, which answers each of them
+  // later: a configure event matching one of them is that answer, not the
+  // window manager's own choice.
+  std::array<WindowPlacement, 16> requested_{};
+  size_t next_request_ = 0;
 };
 
 }  // namespace velmorant

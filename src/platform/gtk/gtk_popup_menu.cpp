@@ -1,5 +1,7 @@
 #include "platform/gtk/gtk_popup_menu.h"
 
+#include <utility>
+
 #include "platform/gtk/gtk_text.h"
 
 namespace velmorant {
@@ -13,10 +15,11 @@ GtkWidget* GtkPopupMenu::Add(GtkWidget* menu, MenuItem item, GtkWidget* widget) 
   return widget;
 }
 
-GtkPopupMenu::GtkPopupMenu(std::function<void(MenuItem)> on_command)
-    : on_command_(std::move(on_command)) {
+GtkPopupMenu::GtkPopupMenu() {
   menu_ = gtk_menu_new();
   g_object_ref_sink(menu_);
+  g_signal_connect(menu_, "deactivate", G_CALLBACK(OnClosed), this);
+  g_signal_connect(menu_, "hide", G_CALLBACK(OnClosed), this);
   languages_ = gtk_menu_new();
 
   Add(menu_, MenuItem::ChooseColors1, gtk_menu_item_new_with_label("Face ..."));
@@ -40,6 +43,7 @@ GtkPopupMenu::GtkPopupMenu(std::function<void(MenuItem)> on_command)
 }
 
 GtkPopupMenu::~GtkPopupMenu() {
+  g_signal_handlers_disconnect_by_data(menu_, this);
   gtk_widget_destroy(menu_);
   g_object_unref(menu_);
 }
@@ -56,7 +60,14 @@ void GtkPopupMenu::OnActivate(GtkMenuItem* widget, gpointer data) {
     gtk_check_menu_item_set_active(GTK_CHECK_MENU_ITEM(widget), entry.checked);
     self->updating_ = false;
   }
-  self->on_command_(item);
+  self->chosen_ = item;
+}
+
+// GTK deactivates the menu before it activates the chosen item, both within
+// one event: the loop ends after that event, with the choice known.
+void GtkPopupMenu::OnClosed(GtkWidget*, gpointer data) {
+  auto* self = static_cast<GtkPopupMenu*>(data);
+  if (self->open_loop_ != nullptr) g_main_loop_quit(self->open_loop_);
 }
 
 void GtkPopupMenu::SetCaption(MenuItem item, std::u16string_view caption) {
@@ -104,12 +115,29 @@ void GtkPopupMenu::SetRightToLeft(bool right_to_left) {
   SetDirectionDeep(languages_, direction);
 }
 
-void GtkPopupMenu::Popup(int32_t, int32_t) {
-  // The point is where the pointer is: GTK places the menu there from the
-  // event that asked for it.
+void GtkPopupMenu::Dismiss() {
+  if (open_loop_ == nullptr) return;
+  gtk_menu_shell_deactivate(GTK_MENU_SHELL(menu_));
+  g_main_loop_quit(open_loop_);
+}
+
+std::optional<MenuItem> GtkPopupMenu::Popup(int32_t x, int32_t y) {
+  if (open_loop_ != nullptr) return std::nullopt;  // already open
+  chosen_.reset();
+  // The event that asked for the menu lets GTK take the pointer grab.
   GdkEvent* event = gtk_get_current_event();
-  gtk_menu_popup_at_pointer(GTK_MENU(menu_), event);
+  GdkWindow* root = gdk_screen_get_root_window(gtk_widget_get_screen(menu_));
+  const GdkRectangle point{x, y, 1, 1};
+  gtk_menu_popup_at_rect(GTK_MENU(menu_), root, &point, GDK_GRAVITY_NORTH_WEST,
+                         GDK_GRAVITY_NORTH_WEST, event);
   if (event != nullptr) gdk_event_free(event);
+  // Without a grab GTK does not show the menu, and nothing would close it.
+  if (!gtk_widget_get_visible(menu_)) return std::nullopt;
+  open_loop_ = g_main_loop_new(nullptr, FALSE);
+  g_main_loop_run(open_loop_);
+  g_main_loop_unref(open_loop_);
+  open_loop_ = nullptr;
+  return std::exchange(chosen_, std::nullopt);
 }
 
 }  // namespace velmorant

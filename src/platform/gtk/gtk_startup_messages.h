@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/ports/instance_lock.h"
+#include "app/ports/startup_messages.h"
 
 namespace velmorant {
 

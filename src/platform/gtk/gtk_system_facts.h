@@ -13,8 +13,7 @@ class GtkSystemFacts final : public SystemFacts {
   bool IsCompositionEnabled() override;
   void UnloadCompositionQuery() override {}
   bool Direct2DSupported() override { return true; }
-  ScreenSize PrimaryScreen() override;
-  int32_t PixelsPerInch() override;
+  ScreenRect PrimaryScreen() override;
   std::u16string ProgramPath() override;
 };
 

@@ -5,8 +5,8 @@
 #include <functional>
 #include <string>
 
-#include "app/main_form.h"
-#include "app/ports/popup_menu.h"
+#include "app/ports/mouse_button.h"
+#include "app/ports/tray_icon.h"
 
 namespace velmorant {
 

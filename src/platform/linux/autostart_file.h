@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/ports/registry.h"
+#include "app/ports/auto_start_entry.h"
 
 namespace velmorant {
 

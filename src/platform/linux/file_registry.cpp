@@ -40,8 +40,6 @@ class FileRegistry::Key final : public RegistryKey {
   Key(const Key&) = delete;
   Key& operator=(const Key&) = delete;
 
-  bool HasValue(std::u16string_view name) override { return Find(name) != nullptr; }
-
   RegistryRead<int32_t> ReadDword(std::u16string_view name) override {
     const RegData* data = Find(name);
     if (data == nullptr) return ValueAbsent{};
@@ -62,12 +60,6 @@ class FileRegistry::Key final : public RegistryKey {
 
   bool WriteString(std::u16string_view name, std::u16string_view value) override {
     return Write(name, std::u16string(value));
-  }
-
-  bool DeleteValue(std::u16string_view name) override {
-    const bool deleted = registry_.document_.DeleteValue(path_, name);
-    changed_ = changed_ || deleted;
-    return deleted;
   }
 
  private:

@@ -61,11 +61,9 @@ TEST_F(FileRegistryTest, ReadsAFileThroughThePort) {
   EXPECT_EQ(std::get<int32_t>(key->ReadDword(u"Language")), 2);
   EXPECT_EQ(std::get<int32_t>(key->ReadDword(u"Fx")), -40);
   EXPECT_TRUE(std::holds_alternative<ValueAbsent>(key->ReadDword(u"Fy")));
-  EXPECT_FALSE(key->HasValue(u"Fy"));
   EXPECT_TRUE(IsOtherType(key->ReadDword(u"Version")));
   EXPECT_TRUE(IsOtherType(key->ReadString(u"Language")));
   for (const std::u16string_view name : {u"Binary", u"Expand", u"Multi", u"Qword"}) {
-    EXPECT_TRUE(key->HasValue(name));
     EXPECT_TRUE(IsOtherType(key->ReadDword(name)));
     EXPECT_TRUE(IsOtherType(key->ReadString(name)));
   }
@@ -107,13 +105,10 @@ TEST_F(FileRegistryTest, KeepsWhatItDoesNotKnowWhenSaving) {
   std::unique_ptr<RegistryKey> key = registry_.OpenKey(kSettingsKeyPath);
   ASSERT_NE(key, nullptr);
   EXPECT_TRUE(key->WriteDword(u"Language", 0));
-  EXPECT_TRUE(key->DeleteValue(u"Binary"));
-  EXPECT_FALSE(key->DeleteValue(u"Binary"));
   key.reset();
 
   RegDocument expected = *ParseRegFile(kExample);
   expected.Set(kFileKey, u"Language", 0u);
-  expected.DeleteValue(kFileKey, u"Binary");
   EXPECT_EQ(ParseFile(file_).Keys(), expected.Keys());
 }
 
