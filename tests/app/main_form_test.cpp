@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "app/settings_store.h"
+#include "render/dial_geometry.h"
 #include "fakes/fake_desktop.h"
 #include "fakes/fake_registry.h"
 #include "fakes/recording_apis.h"
@@ -181,10 +182,10 @@ TEST(MainForm, HiddenAtStart) {
   // The tray still gives the hint and the menu; Show brings the clock back.
   f.form->TrayIconMouseMove();
   EXPECT_NE(f.tray.hint.find(u"Tuesday"), std::u16string::npos);
+  f.menu.choice = MenuItem::Hide1;  // "Show", chosen in the tray's menu
   f.form->TrayIconMouseUp(MouseButton::Right, 1800, 1050);
   EXPECT_EQ(f.menu.popups.back(), (std::pair{1800, 1050}));
   EXPECT_EQ(f.tray.after_menu, 1);
-  form.MenuCommand(MenuItem::Hide1);
   EXPECT_TRUE(f.window.visible);
   EXPECT_TRUE(f.timer.enabled);
   EXPECT_EQ(f.Caption(MenuItem::Hide1), u"Hide");
@@ -329,6 +330,21 @@ TEST(MainForm, RightClickOpensTheMenuAtThePointer) {
   EXPECT_EQ(f.menu.popups[0], (std::pair{f.Placement().Fx + 30, f.Placement().Fy + 40}));
 }
 
+TEST(MainForm, TheItemChosenInTheClocksMenuRuns) {
+  ClockFixture f;
+  MainForm& form = f.Start();
+  f.menu.choice = MenuItem::Exit1;
+  form.FormMouseDown(MouseButton::Right, 30, 40);
+  form.FormMouseUp(MouseButton::Right, 30, 40);
+  EXPECT_TRUE(f.window.closed);
+  // A dismissed menu runs nothing.
+  ClockFixture g;
+  g.Start().FormMouseDown(MouseButton::Right, 30, 40);
+  g.form->FormMouseUp(MouseButton::Right, 30, 40);
+  EXPECT_EQ(g.menu.popups.size(), 1u);
+  EXPECT_FALSE(g.window.closed);
+}
+
 TEST(MainForm, MiddleButtonOnlyClearsTheHint) {
   ClockFixture f;
   MainForm& form = f.Start();
@@ -367,6 +383,74 @@ TEST(MainForm, DisplayChangeToASmallerScreen) {
   EXPECT_EQ(form.Model().geometry.MarkRadius, 88);
   EXPECT_TRUE(f.window.presented.back().whole_frame);
   EXPECT_TRUE(f.timer.enabled);
+}
+
+TEST(MainForm, PrimaryScreenRightOfAnother) {
+  ClockFixture f;
+  f.registry = FakeRegistry();
+  f.system.screen = {1280, 0, 1920, 1080};
+  MainForm& form = f.Start();
+  EXPECT_EQ(f.Placement(), (WindowPlacement{1280 + 1920 - 540, 0, 540, 540}));
+  form.FormMouseDown(MouseButton::Left, 10, 10);
+  form.FormMouseMove(-5000, 10);
+  EXPECT_EQ(f.Placement().Fx, 1280);  // stops at the primary's left edge
+  form.FormMouseUp(MouseButton::Left, -5000, 10);
+  // Stored places on the other monitor come back onto the primary.
+  ClockFixture g;
+  g.system.screen = {1280, 0, 1920, 1080};
+  g.StoreHead();
+  g.StorePlace(100, 100, 400, 400);
+  g.Start();
+  EXPECT_EQ(g.Placement(), (WindowPlacement{1280, 100, 400, 400}));
+}
+
+TEST(MainForm, TheSystemsPlaceIsWhereADragStarts) {
+  ClockFixture f;
+  f.registry = FakeRegistry();
+  MainForm& form = f.Start();
+  const size_t presented = f.window.presented.size();
+  // A window manager keeps the clock below a 40-pixel panel.
+  form.WMWindowPosChanged({1380, 40, 540, 540});
+  EXPECT_EQ(f.Placement(), (WindowPlacement{1380, 40, 540, 540}));
+  EXPECT_EQ(f.window.presented.size(), presented);  // nothing redrawn or presented
+  form.FormMouseDown(MouseButton::Left, 100, 100);
+  form.FormMouseMove(93, 105);
+  EXPECT_EQ(f.Placement(), (WindowPlacement{1373, 45, 540, 540}));
+  form.FormMouseUp(MouseButton::Left, 93, 105);
+  form.FormDestroy();
+  EXPECT_EQ(f.registry.Dword(kKey, u"Fy"), 45);
+
+  // A size the system imposed is drawn for, square and within the screen.
+  ClockFixture g;
+  g.Start().WMWindowPosChanged({100, 100, 600, 500});
+  EXPECT_EQ(g.Placement(), (WindowPlacement{100, 100, 500, 500}));
+  DialGeometry for_500;
+  BuildDialGeometry(500, for_500);
+  EXPECT_EQ(g.form->Model().geometry, for_500);
+  EXPECT_EQ(g.window.presented.back().placement.Fw, 500);
+}
+
+TEST(MainForm, ResizeAfterADisplayChangeRedrawsForTheGeometrysSide) {
+  ClockFixture f;
+  MainForm& form = f.Start();
+  form.FormMouseDown(MouseButton::Right, 100, 100);
+  form.FormMouseMove(90, 100);  // 540 - 10
+  form.FormMouseUp(MouseButton::Right, 90, 100);
+  ASSERT_EQ(f.Placement().Fw, 530);
+  f.system.screen = {0, 0, 1024, 400};
+  form.WMDisplayChange();
+  ASSERT_EQ(f.Placement().Fw, 400);
+  f.system.screen = {0, 0, 1920, 1080};
+  form.WMDisplayChange();
+  ASSERT_EQ(f.Placement().Fw, 400);
+  // A right drag that stops exactly on the last drag's side, 530.
+  form.FormMouseDown(MouseButton::Right, 100, 100);
+  const size_t presented = f.window.presented.size();
+  form.FormMouseMove(230, 100);
+  EXPECT_EQ(f.Placement().Fw, 530);
+  EXPECT_EQ(form.Model().geometry.MarkRadius, 232);  // built for 530, not 400
+  ASSERT_EQ(f.window.presented.size(), presented + 1);
+  EXPECT_EQ(f.window.presented.back().placement.Fw, 530);
 }
 
 TEST(MainForm, CompositionChangeSwitchesTheRenderer) {
