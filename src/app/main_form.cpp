@@ -19,7 +19,9 @@ MainForm::MainForm(const Desktop& desktop) : desktop_(desktop) {}
 
 MainForm::~MainForm() = default;
 
-ScreenRect MainForm::Screen() const { return desktop_.system.PrimaryScreen(); }
+ScreenRect MainForm::Screen() const {
+  return desktop_.system.PrimaryScreen();
+}
 
 void MainForm::AllocateBitmaps() {
   const ScreenRect screen = Screen();
@@ -117,9 +119,9 @@ void MainForm::Rebuild() {
 }
 
 void MainForm::ShowHideCaption() {
-  desktop_.menu.SetCaption(MenuItem::Hide1,
-                           MenuCaptionText(language_, clock_shown_ ? MenuCaption::Hide
-                                                                   : MenuCaption::Show));
+  desktop_.menu.SetCaption(
+      MenuItem::Hide1,
+      MenuCaptionText(language_, clock_shown_ ? MenuCaption::Hide : MenuCaption::Show));
 }
 
 void MainForm::FormShow() {
@@ -303,7 +305,9 @@ void MainForm::FormMouseEnter() {
   desktop_.window.SetHint(BuildTimeHint(desktop_.clock, language_));
 }
 
-void MainForm::FormMouseLeave() { dragging_ = resizing_ = resize_moved_ = false; }
+void MainForm::FormMouseLeave() {
+  dragging_ = resizing_ = resize_moved_ = false;
+}
 
 void MainForm::TrayIconMouseDown() {
   desktop_.tray.SetHint(u"");

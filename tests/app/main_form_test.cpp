@@ -4,10 +4,10 @@
 #include <gtest/gtest.h>
 
 #include "app/settings_store.h"
-#include "render/dial_geometry.h"
 #include "fakes/fake_desktop.h"
 #include "fakes/fake_registry.h"
 #include "fakes/recording_apis.h"
+#include "render/dial_geometry.h"
 
 namespace velmorant {
 namespace {
@@ -62,8 +62,8 @@ struct ClockFixture {
   RecordingGdiPlus gdiplus;
   RecordingDirect2D direct2d;
   FakeDialogs dialogs;
-  Desktop desktop{clock,    system,     window,  timer,    menu,     tray,
-                  registry, auto_start, bitmaps, gdiplus,  direct2d, dialogs};
+  Desktop desktop{clock,    system,     window,  timer,   menu,     tray,
+                  registry, auto_start, bitmaps, gdiplus, direct2d, dialogs};
   std::unique_ptr<MainForm> form;
 };
 
@@ -107,9 +107,9 @@ TEST(MainForm, StoredPlacesAndSizesAreClamped) {
     WindowPlacement expected;
   };
   const Case cases[] = {
-      {100, 100, 300, 900, {100, 100, 300, 300}},   // the side comes from Fw alone
-      {-500, 20, 100, 100, {0, 20, 255, 255}},      // too small and off the left
-      {100, 100, 5000, 5000, {100, 0, 1080, 1080}},  // larger than the screen
+      {100, 100, 300, 900, {100, 100, 300, 300}},     // the side comes from Fw alone
+      {-500, 20, 100, 100, {0, 20, 255, 255}},        // too small and off the left
+      {100, 100, 5000, 5000, {100, 0, 1080, 1080}},   // larger than the screen
       {1800, 1000, 400, 400, {1520, 680, 400, 400}},  // off the bottom right
       {INT32_MAX, INT32_MAX, INT32_MAX, INT32_MAX, {840, 0, 1080, 1080}},
       {INT32_MIN, INT32_MIN, INT32_MIN, INT32_MIN, {0, 0, 255, 255}},
@@ -304,7 +304,7 @@ TEST(MainForm, ResizeRedrawsOnlyWhenTheSideChanges) {
   const size_t after_first = f.window.presented.size();
   EXPECT_EQ(f.Placement().Fw, 530);
   EXPECT_EQ(form.Model().geometry.MarkRadius, 232);  // rebuilt for 530
-  form.FormMouseMove(90, 300);  // vertical travel: same side, nothing redrawn
+  form.FormMouseMove(90, 300);                       // vertical travel: same side, nothing redrawn
   EXPECT_EQ(f.window.presented.size(), after_first);
   form.FormMouseUp(MouseButton::Right, 90, 300);
   EXPECT_TRUE(f.menu.popups.empty());

@@ -23,12 +23,12 @@ TEST(Placement, ClampPlaceKeepsTheCornerOnTheScreen) {
   };
   const Case cases[] = {
       {kScreen, 100, 200, 400, {100, 200}},
-      {kScreen, 1600, 0, 400, {1520, 0}},     // off the right edge
-      {kScreen, 0, 900, 400, {0, 680}},       // off the bottom
-      {kScreen, -30, -1, 400, {0, 0}},        // off the left and the top
+      {kScreen, 1600, 0, 400, {1520, 0}},      // off the right edge
+      {kScreen, 0, 900, 400, {0, 680}},        // off the bottom
+      {kScreen, -30, -1, 400, {0, 0}},         // off the left and the top
       {kScreen, 1521, 681, 400, {1520, 680}},  // one pixel over the far edges
       {kScreen, 0, 0, 1080, {0, 0}},
-      {kScreen, 500, 500, 2000, {0, 0}},      // larger than the screen: its corner
+      {kScreen, 500, 500, 2000, {0, 0}},  // larger than the screen: its corner
       {kRightOfAnother, 0, 0, 400, {1280, 0}},
       {kRightOfAnother, 5000, 10, 400, {1280 + 1920 - 400, 10}},
       {kBelowAnother, 10, 0, 300, {10, 768}},
@@ -52,7 +52,7 @@ TEST(Placement, SidesAtStartAndAfterADisplayChange) {
   };
   const Case cases[] = {
       {kScreen, 400, 400, 400},
-      {kScreen, 100, 255, 100},    // the minimum applies at start only
+      {kScreen, 100, 255, 100},  // the minimum applies at start only
       {kScreen, 255, 255, 255},
       {kScreen, 1080, 1080, 1080},  // the screen's height
       {kScreen, 5000, 1080, 1080},
@@ -75,11 +75,11 @@ TEST(Placement, ResizeSide) {
   };
   const Case cases[] = {
       {kScreen, 500, 100, 100, 500},
-      {kScreen, 800, 1400, 100, 520},   // cut at the right edge
-      {kScreen, 800, 100, 700, 380},    // cut at the bottom
-      {kScreen, 400, 1820, 0, 255},     // the minimum reaches past the edge
+      {kScreen, 800, 1400, 100, 520},  // cut at the right edge
+      {kScreen, 800, 100, 700, 380},   // cut at the bottom
+      {kScreen, 400, 1820, 0, 255},    // the minimum reaches past the edge
       {kScreen, 100, 0, 0, 255},
-      {kScreen, 2000, 0, 0, 1080},      // never above the smaller dimension
+      {kScreen, 2000, 0, 0, 1080},  // never above the smaller dimension
       {kRightOfAnother, 800, 2900, 0, 300},
       {kRightOfAnother, 800, 1280, 0, 800},
       {kScreen, kMax, 0, 0, 1080},

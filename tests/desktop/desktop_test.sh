@@ -326,7 +326,8 @@ want_props=(
   '_NET_WM_NAME(UTF8_STRING) = "Velmo Clock"'
   # Undecorated: the Motif hints ask for no decorations at all.
   '_MOTIF_WM_HINTS(_MOTIF_WM_HINTS) = 0x2, 0x0, 0x0, 0x0, 0x0'
-  'Client accepts input or input focus: False'
+  # A click may activate it (focus is not taken when it maps).
+  'Client accepts input or input focus: True'
 )
 problems=()
 for want in "${want_props[@]}"; do
@@ -338,9 +339,9 @@ state=$(grep '^_NET_WM_STATE(ATOM)' <<<"$props")
 [[ $state == *_NET_WM_STATE_SKIP_TASKBAR* && $state == *_NET_WM_STATE_SKIP_PAGER* ]] ||
   problems+=("_NET_WM_STATE '$state'")
 if ((${#problems[@]} == 0)); then
-  pass "first start: class, title, no decorations, no focus, skips task bar and pager"
+  pass "first start: class, title, no decorations, takes input, skips task bar and pager"
 else
-  fail "first start: class, title, no decorations, no focus, skips task bar and pager" \
+  fail "first start: class, title, no decorations, takes input, skips task bar and pager" \
     "${problems[*]}"
 fi
 depth=$(xwininfo -id "$clock_win" | sed -n 's/^ *Depth: //p')

@@ -22,6 +22,7 @@
 #include "platform/linux/autostart_file.h"
 #include "platform/linux/file_registry.h"
 #include "platform/linux/time_change_watch.h"
+#include "platform/linux/zone_change_watch.h"
 #include "platform/posix/system_clock.h"
 
 namespace velmorant {
@@ -94,6 +95,10 @@ class GtkClockApp {
     if (time_watch_.Fd() >= 0) {
       time_source = g_unix_fd_add(time_watch_.Fd(), G_IO_IN, OnTimeSet, this);
     }
+    guint zone_source = 0;
+    if (zone_watch_.Fd() >= 0) {
+      zone_source = g_unix_fd_add(zone_watch_.Fd(), G_IO_IN, OnZoneChanged, this);
+    }
     // A session that ends by closing the display gives no signal.
     SaveBeforeDisplayLoss([this] { form_->WMEndSession(); });
     const guint signals[] = {g_unix_signal_add(SIGTERM, OnSessionEnd, this),
@@ -103,6 +108,7 @@ class GtkClockApp {
     SaveBeforeDisplayLoss(nullptr);
     for (guint source : signals) g_source_remove(source);
     if (time_source != 0) g_source_remove(time_source);
+    if (zone_source != 0) g_source_remove(zone_source);
     g_signal_handlers_disconnect_by_data(screen, this);
     dialogs_.reset();
     relay_.Attach(nullptr);
@@ -130,6 +136,12 @@ class GtkClockApp {
     if (self->time_watch_.Consume()) self->form_->WMTimeChange();
     return G_SOURCE_CONTINUE;
   }
+  // A new time zone moves the hands as a new time does.
+  static gboolean OnZoneChanged(gint, GIOCondition, gpointer data) {
+    auto* self = static_cast<GtkClockApp*>(data);
+    if (self->zone_watch_.Consume()) self->form_->WMTimeChange();
+    return G_SOURCE_CONTINUE;
+  }
   // The session is ending (or the user interrupted us): keep the settings,
   // then leave as Exit does.
   static gboolean OnSessionEnd(gpointer data) {
@@ -148,6 +160,7 @@ class GtkClockApp {
   CairoGdiPlus gdiplus_;
   CairoDirect2D direct2d_;
   TimeChangeWatch time_watch_;
+  ZoneChangeWatch zone_watch_;
   GtkClockWindow window_;
   GtkClockTimer timer_;
   GtkPopupMenu menu_;

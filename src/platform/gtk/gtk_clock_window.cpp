@@ -47,7 +47,9 @@ GtkClockWindow::GtkClockWindow(ClockWindowEvents events) : events_(std::move(eve
   gtk_window_set_resizable(window, TRUE);
   gtk_window_set_skip_taskbar_hint(window, TRUE);
   gtk_window_set_skip_pager_hint(window, TRUE);
-  gtk_window_set_accept_focus(window, FALSE);
+  // A click activates the clock (raising it and deactivating the Info
+  // dialog, as on Windows), but it takes no focus when it appears.
+  gtk_window_set_focus_on_map(window, FALSE);
   gtk_window_set_gravity(window, GDK_GRAVITY_NORTH_WEST);
   gtk_widget_set_app_paintable(window_, TRUE);
   gtk_widget_add_events(window_, GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK |
@@ -61,6 +63,7 @@ GtkClockWindow::GtkClockWindow(ClockWindowEvents events) : events_(std::move(eve
   g_signal_connect(window_, "leave-notify-event", G_CALLBACK(OnLeave), this);
   g_signal_connect(window_, "delete-event", G_CALLBACK(OnDelete), this);
   g_signal_connect(window_, "configure-event", G_CALLBACK(OnConfigure), this);
+  g_signal_connect(window_, "query-tooltip", G_CALLBACK(OnQueryTooltip), this);
 
   GdkDisplay* display = gtk_widget_get_display(window_);
   hand_ = gdk_cursor_new_for_display(display, GDK_HAND2);
@@ -68,6 +71,7 @@ GtkClockWindow::GtkClockWindow(ClockWindowEvents events) : events_(std::move(eve
 }
 
 GtkClockWindow::~GtkClockWindow() {
+  if (hint_timeout_ != 0) g_source_remove(hint_timeout_);
   g_signal_handlers_disconnect_by_data(window_, this);
   gtk_widget_destroy(window_);
   g_object_unref(window_);
@@ -116,11 +120,34 @@ void GtkClockWindow::SetCursor(PointerCursor cursor) {
 }
 
 void GtkClockWindow::SetHint(std::u16string_view hint) {
-  if (hint.empty()) {
-    gtk_widget_set_tooltip_text(window_, nullptr);
-  } else {
-    gtk_widget_set_tooltip_text(window_, GtkText(hint).c_str());
+  hint_ = GtkText(hint);
+  if (hint_timeout_ != 0) g_source_remove(hint_timeout_);
+  hint_timeout_ = 0;
+  gtk_widget_set_has_tooltip(window_, !hint_.empty());
+  if (hint_.empty()) gtk_widget_trigger_tooltip_query(window_);
+}
+
+// GTK keeps a hint up for as long as the pointer rests; the time in it would
+// go stale. Windows hides its hints after a few seconds: so do we, until the
+// next entry builds a new one.
+gboolean GtkClockWindow::OnQueryTooltip(GtkWidget*, gint, gint, gboolean, GtkTooltip* tooltip,
+                                        gpointer data) {
+  auto* self = static_cast<GtkClockWindow*>(data);
+  if (self->hint_.empty()) return FALSE;
+  gtk_tooltip_set_text(tooltip, self->hint_.c_str());
+  if (self->hint_timeout_ == 0) {
+    constexpr guint kHintSeconds = 5;
+    self->hint_timeout_ = g_timeout_add_seconds(kHintSeconds, OnHintExpired, self);
   }
+  return TRUE;
+}
+
+gboolean GtkClockWindow::OnHintExpired(gpointer data) {
+  auto* self = static_cast<GtkClockWindow*>(data);
+  self->hint_timeout_ = 0;
+  gtk_widget_set_has_tooltip(self->window_, FALSE);
+  gtk_widget_trigger_tooltip_query(self->window_);
+  return G_SOURCE_REMOVE;
 }
 
 // The surface is a view of the frame's memory: it goes before the memory
@@ -162,8 +189,7 @@ void GtkClockWindow::Present(const Presentation& p) {
   const bool moved = p.placement.Fx != placement_.Fx || p.placement.Fy != placement_.Fy;
   const bool resized = p.placement.Fw != placement_.Fw || p.placement.Fh != placement_.Fh;
   const bool faded = p.total_alpha != total_alpha_;
-  const bool whole =
-      !presented_ || resized || faded || p.changes.All() || p.frame != frame_owner_;
+  const bool whole = !presented_ || resized || faded || p.changes.All() || p.frame != frame_owner_;
   placement_ = p.placement;
   TakeFrame(p.frame);
   total_alpha_ = p.total_alpha;
@@ -265,7 +291,8 @@ gboolean GtkClockWindow::OnButtonRelease(GtkWidget*, GdkEventButton* event, gpoi
 gboolean GtkClockWindow::OnMotion(GtkWidget*, GdkEventMotion* event, gpointer data) {
   auto* self = static_cast<GtkClockWindow*>(data);
   self->events_.motion(self->WindowX(event->x_root), self->WindowY(event->y_root));
-  return TRUE;
+  // GTK's hint machinery needs to see the motion too.
+  return FALSE;
 }
 
 gboolean GtkClockWindow::OnEnter(GtkWidget*, GdkEventCrossing*, gpointer data) {
@@ -290,7 +317,9 @@ gboolean GtkClockWindow::OnDelete(GtkWidget*, GdkEvent*, gpointer data) {
   return TRUE;
 }
 
-void GtkClockWindow::BringAppToFront() { events_.bring_app_to_front(); }
+void GtkClockWindow::BringAppToFront() {
+  events_.bring_app_to_front();
+}
 
 void GtkClockWindow::SetForeground() {
   if (GdkWindow* gdk_window = gtk_widget_get_window(window_)) {
@@ -298,6 +327,8 @@ void GtkClockWindow::SetForeground() {
   }
 }
 
-void GtkClockWindow::Close() { events_.close(); }
+void GtkClockWindow::Close() {
+  events_.close();
+}
 
 }  // namespace velmorant

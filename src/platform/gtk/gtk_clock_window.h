@@ -61,6 +61,9 @@ class GtkClockWindow final : public ClockWindow {
   static gboolean OnLeave(GtkWidget*, GdkEventCrossing* event, gpointer self);
   static gboolean OnDelete(GtkWidget*, GdkEvent*, gpointer self);
   static gboolean OnConfigure(GtkWidget*, GdkEventConfigure* event, gpointer self);
+  static gboolean OnQueryTooltip(GtkWidget*, gint, gint, gboolean, GtkTooltip* tooltip,
+                                 gpointer self);
+  static gboolean OnHintExpired(gpointer self);
 
   int32_t WindowX(double x_root) const;
   int32_t WindowY(double y_root) const;
@@ -78,6 +81,8 @@ class GtkClockWindow final : public ClockWindow {
   bool mapped_ = false;
   bool on_top_ = false;
   bool presented_ = false;
+  std::string hint_;
+  guint hint_timeout_ = 0;  // hides the shown hint, as desktop hints do
 
   // The last presentation; the window holds its frame for later repaints.
   WindowPlacement placement_{};

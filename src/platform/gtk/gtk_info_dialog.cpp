@@ -73,8 +73,7 @@ void GtkInfoDialog::Build() {
       gdk_cursor_new_from_name(gtk_widget_get_display(window), "pointer"));
 
   SignalConnections& signals = window_.Signals();
-  signals.Connect(window, "focus-in-event", G_CALLBACK(&GtkInfoDialog::OnFocusChange), this);
-  signals.Connect(window, "focus-out-event", G_CALLBACK(&GtkInfoDialog::OnFocusChange), this);
+  signals.Connect(window, "notify::is-active", G_CALLBACK(&GtkInfoDialog::OnActiveChanged), this);
   signals.Connect(window, "button-press-event", G_CALLBACK(&GtkInfoDialog::OnButtonPress), this);
   signals.Connect(link_box_, "button-press-event", G_CALLBACK(&GtkInfoDialog::OnLinkPress), this);
   signals.Connect(link_box_, "button-release-event", G_CALLBACK(&GtkInfoDialog::OnLinkRelease),
@@ -83,6 +82,10 @@ void GtkInfoDialog::Build() {
                   this);
   signals.Connect(link_box_, "leave-notify-event", G_CALLBACK(&GtkInfoDialog::OnLinkCrossing),
                   this);
+}
+
+GtkInfoDialog::~GtkInfoDialog() {
+  if (recheck_ != 0) g_source_remove(recheck_);
 }
 
 GtkWidget* GtkInfoDialog::Placed(InfoLabel label) const {
@@ -174,9 +177,40 @@ gboolean GtkInfoDialog::OnDraw(GtkWidget*, cairo_t* cr, gpointer) {
   return FALSE;
 }
 
-gboolean GtkInfoDialog::OnFocusChange(GtkWidget*, GdkEvent* event, gpointer self) {
-  static_cast<GtkInfoDialog*>(self)->dialog_.OnActivate(event->focus_change.in != 0);
-  return FALSE;
+// Moving the dialog by a free spot hands the pointer to the window manager,
+// whose grab takes the focus for the move: that is no loss of activation, as
+// moving a window on Windows does not deactivate it. A deactivation while a
+// button is held is decided once the buttons are up.
+void GtkInfoDialog::OnActiveChanged(GObject*, GParamSpec*, gpointer data) {
+  static_cast<GtkInfoDialog*>(data)->CheckActive();
+}
+
+void GtkInfoDialog::CheckActive() {
+  if (gtk_window_is_active(window_.Window())) return;
+  if (ButtonHeld()) {
+    if (recheck_ == 0) recheck_ = g_timeout_add(200, OnRecheckActive, this);
+    return;
+  }
+  dialog_.OnActivate(false);
+}
+
+gboolean GtkInfoDialog::OnRecheckActive(gpointer data) {
+  auto* self = static_cast<GtkInfoDialog*>(data);
+  if (self->ButtonHeld()) return G_SOURCE_CONTINUE;
+  self->recheck_ = 0;
+  self->CheckActive();  // may delete the dialog: nothing after this
+  return G_SOURCE_REMOVE;
+}
+
+bool GtkInfoDialog::ButtonHeld() const {
+  GdkWindow* window = gtk_widget_get_window(GTK_WIDGET(window_.Window()));
+  if (window == nullptr) return false;
+  GdkDevice* pointer =
+      gdk_seat_get_pointer(gdk_display_get_default_seat(gdk_window_get_display(window)));
+  GdkModifierType state{};
+  gdk_window_get_device_position(window, pointer, nullptr, nullptr, &state);
+  constexpr int kButtons = GDK_BUTTON1_MASK | GDK_BUTTON2_MASK | GDK_BUTTON3_MASK;
+  return (state & kButtons) != 0;
 }
 
 gboolean GtkInfoDialog::OnButtonPress(GtkWidget* widget, GdkEventButton* event, gpointer self) {

@@ -19,7 +19,7 @@ class GtkInfoDialog final : public InfoDialogView {
   // The icons may be null; the caller keeps them and the shell alive.
   GtkInfoDialog(bool use_glass, Shell& shell, GdkPixbuf* app_icon, GdkPixbuf* maker_icon,
                 DialogWindowEvents events);
-  ~GtkInfoDialog() override = default;
+  ~GtkInfoDialog() override;
   GtkInfoDialog(const GtkInfoDialog&) = delete;
   GtkInfoDialog& operator=(const GtkInfoDialog&) = delete;
 
@@ -46,7 +46,10 @@ class GtkInfoDialog final : public InfoDialogView {
   LabelSize Measure(std::u16string_view text, int32_t pixels_per_inch) const;
 
   static gboolean OnDraw(GtkWidget*, cairo_t* cr, gpointer);
-  static gboolean OnFocusChange(GtkWidget*, GdkEvent*, gpointer self);
+  static void OnActiveChanged(GObject* window, GParamSpec*, gpointer self);
+  static gboolean OnRecheckActive(gpointer self);
+  bool ButtonHeld() const;
+  void CheckActive();
   static gboolean OnButtonPress(GtkWidget* widget, GdkEventButton* event, gpointer self);
   static gboolean OnLinkPress(GtkWidget*, GdkEventButton*, gpointer);
   static gboolean OnLinkRelease(GtkWidget* link, GdkEventButton* event, gpointer self);
@@ -59,6 +62,7 @@ class GtkInfoDialog final : public InfoDialogView {
   GObjectPtr<GdkCursor> hand_;
   std::string font_family_;
   bool glass_ = false;
+  guint recheck_ = 0;  // a deactivation seen while a button was held
   InfoDialog dialog_;
 };
 

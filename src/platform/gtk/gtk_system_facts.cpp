@@ -21,6 +21,8 @@ ScreenRect GtkSystemFacts::PrimaryScreen() {
   return {area.x, area.y, area.width, area.height};
 }
 
+GtkSystemFacts::GtkSystemFacts() { ExecutablePath(); }
+
 std::u16string GtkSystemFacts::ProgramPath() { return ToUtf16(ExecutablePath()); }
 
 }  // namespace velmorant

@@ -8,6 +8,8 @@ namespace velmorant {
 // reports it, both drawing back-ends available (both draw with cairo).
 class GtkSystemFacts final : public SystemFacts {
  public:
+  // Takes the program's path now, before an upgrade can replace the file.
+  GtkSystemFacts();
   std::optional<int32_t> MajorVersion() override { return 10; }
   bool LoadCompositionQuery() override { return true; }
   bool IsCompositionEnabled() override;

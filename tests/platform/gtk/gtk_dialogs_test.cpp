@@ -244,6 +244,15 @@ TEST_F(GtkDialogsTest, ReopenedFaceDialogIsNewAndShowsTheEdits) {
   EXPECT_EQ(settings_, edited);
 }
 
+void SendFocus(GtkWidget* window, bool in) {
+  GdkEvent* event = gdk_event_new(GDK_FOCUS_CHANGE);
+  event->focus_change.window = GDK_WINDOW(g_object_ref(gtk_widget_get_window(window)));
+  event->focus_change.send_event = TRUE;
+  event->focus_change.in = in;
+  gtk_widget_send_focus_change(window, event);
+  gdk_event_free(event);
+}
+
 TEST_F(GtkDialogsTest, InfoDialogIsReusedAndClosesOnFocusLoss) {
   host_->ShowInfoDialog(true);
   GtkInfoDialog* info = host_->InfoDialogWindow();
@@ -255,12 +264,8 @@ TEST_F(GtkDialogsTest, InfoDialogIsReusedAndClosesOnFocusLoss) {
 
   GtkWidget* window = GTK_WIDGET(info->Window());
   Watch old_window(window);
-  GdkEvent* event = gdk_event_new(GDK_FOCUS_CHANGE);
-  event->focus_change.window = GDK_WINDOW(g_object_ref(gtk_widget_get_window(window)));
-  event->focus_change.send_event = TRUE;
-  event->focus_change.in = FALSE;
-  gtk_widget_send_focus_change(window, event);
-  gdk_event_free(event);
+  SendFocus(window, true);
+  SendFocus(window, false);  // another window was activated
   ASSERT_TRUE(PumpUntil([&] { return host_->InfoDialogWindow() == nullptr; }));
   EXPECT_FALSE(old_window.Alive());
 
