@@ -16,27 +16,6 @@ MouseButton ButtonOf(const GdkEventButton* event) {
   }
 }
 
-// The region of pixels with any alpha, row by row. GTK's own helper keeps only
-// pixels above half alpha, which would let clicks through a faint back face.
-cairo_region_t* DrawnRegion(const PixelBitmap& frame, int32_t side) {
-  cairo_region_t* region = cairo_region_create();
-  side = std::min(side, frame.Side());
-  for (int32_t y = 0; y < side; ++y) {
-    const uint32_t* row = frame.Row(y);
-    int32_t x = 0;
-    while (x < side) {
-      while (x < side && (row[x] >> 24) == 0) ++x;
-      const int32_t start = x;
-      while (x < side && (row[x] >> 24) != 0) ++x;
-      if (x > start) {
-        const cairo_rectangle_int_t run{start, y, x - start, 1};
-        cairo_region_union_rectangle(region, &run);
-      }
-    }
-  }
-  return region;
-}
-
 }  // namespace
 
 GtkClockWindow::GtkClockWindow(ClockWindowEvents events) : events_(std::move(events)) {
@@ -204,7 +183,11 @@ void GtkClockWindow::Present(const Presentation& p) {
   }
   // A render can change the dial's outline; a tick of the second hand or a
   // move cannot.
-  if (p.changes.All() || resized) UpdateShape();
+  if (p.changes.All() || resized) {
+    shape_.Rebuild(window_, frame_, placement_.Fw);
+  } else if (!p.changes.None()) {
+    shape_.Update(window_, frame_, placement_.Fw, p.changes);
+  }
   if (!mapped_) return;
   if (whole) {
     gtk_widget_queue_draw(window_);
@@ -226,23 +209,6 @@ void GtkClockWindow::PaintNow(const FrameChanges& changes) {
   GdkDrawingContext* context = gdk_window_begin_draw_frame(gdk_window, region);
   Paint(gdk_drawing_context_get_cairo_context(context));
   gdk_window_end_draw_frame(gdk_window, context);
-  cairo_region_destroy(region);
-}
-
-void GtkClockWindow::UpdateShape() {
-  if (frame_.Empty()) return;
-  cairo_region_t* region = DrawnRegion(frame_, placement_.Fw);
-  gtk_widget_input_shape_combine_region(window_, region);
-  // Without a compositor the transparent corners would show black: cut the
-  // window itself to the dial.
-  const bool composited = gdk_screen_is_composited(gtk_widget_get_screen(window_));
-  if (!composited) {
-    gtk_widget_shape_combine_region(window_, region);
-    shaped_ = true;
-  } else if (shaped_) {
-    gtk_widget_shape_combine_region(window_, nullptr);
-    shaped_ = false;
-  }
   cairo_region_destroy(region);
 }
 

@@ -10,6 +10,7 @@
 #include "app/ports/clock_window.h"
 #include "app/ports/mouse_button.h"
 #include "platform/cairo/cairo_handles.h"
+#include "platform/gtk/gtk_window_shape.h"
 
 namespace velmorant {
 
@@ -70,7 +71,6 @@ class GtkClockWindow final : public ClockWindow {
   void ApplyPlacement();
   void Paint(cairo_t* cr) const;
   void PaintNow(const FrameChanges& changes);
-  void UpdateShape();
   void TakeFrame(std::shared_ptr<const OwnedBitmap> frame);
 
   ClockWindowEvents events_;
@@ -90,7 +90,7 @@ class GtkClockWindow final : public ClockWindow {
   PixelBitmap frame_{};
   CairoSurfacePtr frame_surface_;  // a cairo view of the frame's memory
   int32_t total_alpha_ = 255;
-  bool shaped_ = false;            // the bounding shape is cut to the dial
+  WindowShape shape_;
 
   // The places and sizes recently asked of X11, which answers each of them
   // later: a configure event matching one of them is that answer, not the

@@ -12,12 +12,17 @@
 
 int main() {
   // Placing windows needs X11; on Wayland the clock runs through Xwayland.
-  setenv("GDK_BACKEND", "x11", 1);
+  gdk_set_allowed_backends("x11");
   // The clock draws in software with cairo; GDK's OpenGL probe would map the
   // GL driver, tens of megabytes, for nothing. A user's own choice stands.
-  setenv("GDK_GL", "disable", 0);
+  // GDK reads the switch once, at start: the programs we start (the browser
+  // of the Info dialog's link) must not inherit it.
+  const bool gl_switch_ours = std::getenv("GDK_GL") == nullptr;
+  if (gl_switch_ours) setenv("GDK_GL", "disable", 0);
   g_set_prgname("velmorant");
-  if (!gtk_init_check(nullptr, nullptr)) {
+  const bool opened = gtk_init_check(nullptr, nullptr);
+  if (gl_switch_ours) unsetenv("GDK_GL");
+  if (!opened) {
     std::fprintf(stderr, "velmorant: cannot open the X display\n");
     return 1;
   }
