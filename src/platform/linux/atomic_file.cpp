@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <memory>
 #include <utility>
@@ -85,6 +86,50 @@ bool IsFolder(const std::string& path) {
   return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
+std::optional<std::string> ReadLink(const std::string& path) {
+  std::string target(256, '\0');
+  while (true) {
+    const ssize_t length = readlink(path.c_str(), target.data(), target.size());
+    if (length < 0) return std::nullopt;
+    if (static_cast<std::size_t>(length) < target.size()) {
+      target.resize(static_cast<std::size_t>(length));
+      return target;
+    }
+    target.resize(target.size() * 2);
+  }
+}
+
+// Fills a temporary beside the file `path` leads to with `fill(fd)`, which
+// returns 0 or an errno, and renames it over that file. Returns 0 or errno.
+template <typename Fill>
+int ReplaceFile(const std::string& path, mode_t mode, const Fill& fill) {
+  if (path.empty() || path.back() == '/') return EINVAL;
+  const std::optional<std::string> target = FollowLinks(path);
+  if (!target) return errno;
+  const std::string folder = FolderOf(*target);
+  if (!MakeFolders(folder)) return errno;
+  const std::string prefix = TempPrefix(*target);
+  RemoveLeftovers(folder, prefix);
+
+  std::string temp = folder + "/" + prefix + std::string(kTempSuffix);
+  UniqueFd fd(mkstemp(temp.data()));
+  if (!fd.valid()) return errno;
+  TempFileGuard guard(temp);
+  fcntl(fd.get(), F_SETFD, FD_CLOEXEC);
+  if (fchmod(fd.get(), mode) != 0) return errno;
+  if (const int error = fill(fd.get()); error != 0) return error;
+  if (fsync(fd.get()) != 0 || !fd.Close()) return errno;
+  if (rename(temp.c_str(), target->c_str()) != 0) return errno;
+  guard.Commit();
+  SyncFolder(folder);
+  return 0;
+}
+
+bool Succeeded(int error) {
+  errno = error;
+  return error == 0;
+}
+
 }  // namespace
 
 std::string FolderOf(const std::string& path) {
@@ -100,56 +145,90 @@ bool MakeFolders(const std::string& folder) {
   do {
     end = folder.find('/', end + 1);
     const std::string part = folder.substr(0, end);
-    if (mkdir(part.c_str(), 0700) != 0 && (errno != EEXIST || !IsFolder(part))) return false;
+    if (mkdir(part.c_str(), 0700) != 0 && (errno != EEXIST || !IsFolder(part))) {
+      if (errno == EEXIST) errno = ENOTDIR;
+      return false;
+    }
   } while (end != std::string::npos);
   return true;
 }
 
-bool WriteFileAtomically(const std::string& path, std::string_view content, mode_t mode) {
-  if (path.empty() || path.back() == '/') return false;
-  const std::string folder = FolderOf(path);
-  if (!MakeFolders(folder)) return false;
-  const std::string prefix = TempPrefix(path);
-  RemoveLeftovers(folder, prefix);
-
-  std::string temp = folder + "/" + prefix + std::string(kTempSuffix);
-  UniqueFd fd(mkstemp(temp.data()));
-  if (!fd.valid()) return false;
-  TempFileGuard guard(temp);
-  fcntl(fd.get(), F_SETFD, FD_CLOEXEC);
-  if (fchmod(fd.get(), mode) != 0 || !WriteAll(fd.get(), content) || fsync(fd.get()) != 0 ||
-      !fd.Close()) {
-    return false;
+std::optional<std::string> FollowLinks(const std::string& path) {
+  std::string current = path;
+  // As many links as the kernel follows in one path.
+  for (int hop = 0; hop <= 40; ++hop) {
+    struct stat info {};
+    if (lstat(current.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return current;
+    const std::optional<std::string> target = ReadLink(current);
+    if (!target) return std::nullopt;
+    if (target->starts_with('/')) {
+      current = *target;
+    } else {
+      const std::string folder = FolderOf(current);
+      current = (folder == "/" ? "" : folder) + "/" + *target;
+    }
   }
-  if (rename(temp.c_str(), path.c_str()) != 0) return false;
-  guard.Commit();
-  SyncFolder(folder);
-  return true;
+  errno = ELOOP;
+  return std::nullopt;
 }
 
-std::optional<std::string> ReadSmallFile(const std::string& path, std::size_t max_bytes) {
+bool WriteFileAtomically(const std::string& path, std::string_view content, mode_t mode) {
+  return Succeeded(
+      ReplaceFile(path, mode, [content](int fd) { return WriteAll(fd, content) ? 0 : errno; }));
+}
+
+bool CopyFileAtomically(const std::string& from, const std::string& to, mode_t mode) {
+  const UniqueFd source(open(from.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+  if (!source.valid()) return false;
+  struct stat info {};
+  if (fstat(source.get(), &info) != 0) return false;
+  if (!S_ISREG(info.st_mode)) return Succeeded(S_ISDIR(info.st_mode) ? EISDIR : EINVAL);
+  return Succeeded(ReplaceFile(to, mode, [&source](int fd) {
+    char buffer[65536];
+    while (true) {
+      const ssize_t got = read(source.get(), buffer, sizeof buffer);
+      if (got < 0 && errno == EINTR) continue;
+      if (got < 0) return errno;
+      if (got == 0) return 0;
+      if (!WriteAll(fd, std::string_view(buffer, static_cast<std::size_t>(got)))) return errno;
+    }
+  }));
+}
+
+FileHead ReadFileHead(const std::string& path, std::size_t max_bytes) {
+  FileHead head;
   // Non-blocking, so that a FIFO put in the file's place cannot hang the
   // caller before the type check below.
   const UniqueFd fd(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-  if (!fd.valid()) return std::nullopt;
+  if (!fd.valid()) {
+    head.exists = errno != ENOENT && errno != ENOTDIR;
+    if (head.exists) head.error = errno;
+    return head;
+  }
+  head.exists = true;
   struct stat info {};
-  if (fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
-  if (static_cast<std::size_t>(info.st_size) > max_bytes) return std::nullopt;
-
-  std::string content;
+  if (fstat(fd.get(), &info) != 0) {
+    head.error = errno;
+    return head;
+  }
+  if (!S_ISREG(info.st_mode)) {
+    head.error = S_ISDIR(info.st_mode) ? EISDIR : EINVAL;
+    return head;
+  }
   char buffer[16384];
-  while (true) {
-    const ssize_t got = read(fd.get(), buffer, sizeof buffer);
+  while (head.bytes.size() < max_bytes) {
+    const ssize_t got =
+        read(fd.get(), buffer, std::min(sizeof buffer, max_bytes - head.bytes.size()));
+    if (got < 0 && errno == EINTR) continue;
     if (got < 0) {
-      if (errno == EINTR) continue;
-      return std::nullopt;
+      head.error = errno;
+      head.bytes.clear();
+      return head;
     }
     if (got == 0) break;
-    content.append(buffer, static_cast<std::size_t>(got));
-    // The file may grow after fstat.
-    if (content.size() > max_bytes) return std::nullopt;
+    head.bytes.append(buffer, static_cast<std::size_t>(got));
   }
-  return content;
+  return head;
 }
 
 }  // namespace velmorant

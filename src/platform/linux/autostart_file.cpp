@@ -3,6 +3,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <utility>
 
 #include "common/utf8.h"
@@ -79,7 +81,14 @@ AutoStartFile AutoStartFile::FromEnvironment() {
 }
 
 bool AutoStartFile::Set(std::u16string_view command) {
-  return WriteFileAtomically(file_path_, AutoStartDesktopEntry(command), kFileMode);
+  if (WriteFileAtomically(file_path_, AutoStartDesktopEntry(command), kFileMode)) return true;
+  const int error = errno;
+  if (!file_path_.empty() && !failure_told_) {
+    std::fprintf(stderr, "velmorant: the autostart entry %s cannot be written: %s\n",
+                 file_path_.c_str(), std::strerror(error));
+    failure_told_ = true;
+  }
+  return false;
 }
 
 bool AutoStartFile::Remove() {

@@ -15,7 +15,9 @@ std::string ExecArgument(std::u16string_view program_path);
 // quotes, when the user logs on.
 std::string AutoStartDesktopEntry(std::u16string_view command);
 
-// A desktop entry in the user's autostart folder.
+// A desktop entry in the user's autostart folder. When the entry is a symbolic
+// link, Set replaces the file it leads to and keeps the link; a failure is
+// told once on standard error.
 class AutoStartFile final : public AutoStartEntry {
  public:
   // An empty `file_path` leaves nowhere to write: Set fails.
@@ -31,6 +33,7 @@ class AutoStartFile final : public AutoStartEntry {
 
  private:
   std::string file_path_;
+  bool failure_told_ = false;
 };
 
 }  // namespace velmorant

@@ -2,6 +2,9 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <optional>
 #include <utility>
 
@@ -13,6 +16,7 @@ namespace {
 
 constexpr std::u16string_view kRoot = u"HKEY_CURRENT_USER\\";
 constexpr mode_t kFileMode = 0600;
+constexpr std::string_view kBadSuffix = ".bad";
 
 // "\Software\X" as the file names it; nullopt for the root itself or a path
 // that could not be written.
@@ -50,8 +54,10 @@ class FileRegistry::Key final : public RegistryKey {
   RegistryRead<std::u16string> ReadString(std::u16string_view name) override {
     const RegData* data = Find(name);
     if (data == nullptr) return ValueAbsent{};
-    if (const auto* text = std::get_if<std::u16string>(data)) return *text;
-    return ValueOfOtherType{};
+    const auto* text = std::get_if<std::u16string>(data);
+    if (text == nullptr) return ValueOfOtherType{};
+    // As a REG_SZ reads on Windows: up to its first NUL.
+    return text->substr(0, text->find(u'\0'));
   }
 
   bool WriteDword(std::u16string_view name, int32_t value) override {
@@ -112,16 +118,54 @@ bool FileRegistry::DeleteKey(std::u16string_view path) {
 }
 
 // Reading while a key object is alive would drop its unsaved changes. A file
-// that cannot be read whole holds no keys; the next save replaces it.
+// that cannot be read holds no keys, and a file that is not there none either.
 void FileRegistry::ReloadUnlessInUse() {
   if (open_keys_ > 0) return;
-  const std::optional<std::string> bytes = ReadSmallFile(file_path_, kMaxRegFileBytes);
-  std::optional<RegDocument> parsed = bytes ? ParseRegFile(*bytes) : std::nullopt;
-  document_ = parsed ? std::move(*parsed) : RegDocument();
+  // One byte more than is read tells a file that is cut off.
+  FileHead head = ReadFileHead(file_path_, kMaxRegFileBytes + 1);
+  read_error_ = head.error;
+  if (!head.exists || head.error != 0) {
+    document_ = RegDocument();
+    file_has_skipped_lines_ = false;
+    return;
+  }
+  RegFileContent content = ParseRegFile(head.bytes);
+  document_ = std::move(content.document);
+  file_has_skipped_lines_ = content.skipped_lines > 0;
 }
 
 bool FileRegistry::Save() {
-  return WriteFileAtomically(file_path_, FormatRegFile(document_), kFileMode);
+  if (read_error_ != 0) {
+    ReportFailure("is not replaced, since it cannot be read", read_error_);
+    return false;
+  }
+  if (file_has_skipped_lines_) {
+    const std::string bad = file_path_ + std::string(kBadSuffix);
+    if (CopyFileAtomically(file_path_, bad, kFileMode)) {
+      std::fprintf(stderr,
+                   "velmorant: %s had lines that could not be read; it is kept as it was in %s\n",
+                   file_path_.c_str(), bad.c_str());
+    } else if (const int error = errno; error != ENOENT) {
+      ReportFailure("is not replaced, since it cannot be kept in " + bad, error);
+      return false;
+    }
+    file_has_skipped_lines_ = false;
+  }
+  if (!WriteFileAtomically(file_path_, FormatRegFile(document_), kFileMode)) {
+    ReportFailure("cannot be saved", errno);
+    return false;
+  }
+  last_failure_.clear();
+  return true;
+}
+
+// The same failure at the session's end and again at exit is told once.
+void FileRegistry::ReportFailure(const std::string& what, int error) {
+  std::string line =
+      "velmorant: the settings file " + file_path_ + " " + what + ": " + std::strerror(error);
+  if (line == last_failure_) return;
+  std::fprintf(stderr, "%s\n", line.c_str());
+  last_failure_ = std::move(line);
 }
 
 }  // namespace velmorant

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 #include <utility>
 
 #include "common/utf8.h"
@@ -12,10 +13,16 @@ namespace {
 constexpr std::u16string_view kHeader = u"Windows Registry Editor Version 5.00";
 constexpr std::u16string_view kOldHeader = u"REGEDIT4";
 constexpr std::u16string_view kRootPrefix = u"HKEY_";
+constexpr std::string_view kUtf16Mark = "\xFF\xFE";
+constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
 constexpr uint32_t kRegSz = 1;
 constexpr uint32_t kRegBinary = 3;
 constexpr uint32_t kRegDword = 4;
 constexpr std::size_t kHexLineWidth = 76;
+
+// Added to a line that is not text in the file's encoding, or that the end
+// of what is read cut off; a line holding it is never read.
+constexpr char16_t kNotText = u'\0';
 
 char16_t FoldChar(char16_t c) {
   return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c - u'A' + u'a') : c;
@@ -41,6 +48,25 @@ bool FitsOnALine(std::u16string_view text) {
   return std::none_of(text.begin(), text.end(), BreaksLine);
 }
 
+bool IsHighSurrogate(char16_t c) {
+  return c >= 0xD800 && c <= 0xDBFF;
+}
+
+bool IsLowSurrogate(char16_t c) {
+  return c >= 0xDC00 && c <= 0xDFFF;
+}
+
+bool HasUnpairedSurrogate(std::u16string_view text) {
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (IsHighSurrogate(text[i]) && i + 1 < text.size() && IsLowSurrogate(text[i + 1])) {
+      ++i;
+    } else if (IsHighSurrogate(text[i]) || IsLowSurrogate(text[i])) {
+      return true;
+    }
+  }
+  return false;
+}
+
 bool IsBlank(char16_t c) {
   return c == u' ' || c == u'\t';
 }
@@ -51,7 +77,7 @@ std::u16string_view TrimLeft(std::u16string_view text) {
 }
 
 std::u16string_view TrimRight(std::u16string_view text) {
-  while (!text.empty() && (IsBlank(text.back()) || text.back() == u'\r')) text.remove_suffix(1);
+  while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
   return text;
 }
 
@@ -76,6 +102,13 @@ std::optional<uint32_t> ParseHex(std::u16string_view text) {
     value = (value << 4) | static_cast<uint32_t>(digit);
   }
   return value;
+}
+
+// What a line carrying on a byte list may hold.
+bool IsByteListPart(std::u16string_view text) {
+  return !text.empty() && std::all_of(text.begin(), text.end(), [](char16_t c) {
+    return HexDigit(c) >= 0 || c == u',' || c == u'\\' || IsBlank(c);
+  });
 }
 
 // Comma-separated two-digit hex bytes; a trailing comma means the list was
@@ -117,7 +150,8 @@ std::optional<std::u16string> ReadQuoted(std::u16string_view& text) {
   return std::nullopt;
 }
 
-// REG_SZ and REG_DWORD written as hex bytes are still those types.
+// REG_SZ and REG_DWORD written as hex bytes are still those types. A REG_SZ
+// loses only its terminating NUL, so that its bytes can be written back.
 RegData FromBytes(uint32_t type, std::vector<uint8_t> bytes) {
   if (type == kRegDword && bytes.size() == 4) {
     return uint32_t{bytes[0]} | uint32_t{bytes[1]} << 8 | uint32_t{bytes[2]} << 16 |
@@ -125,158 +159,78 @@ RegData FromBytes(uint32_t type, std::vector<uint8_t> bytes) {
   }
   if (type == kRegSz && bytes.size() % 2 == 0) {
     std::u16string text;
+    text.reserve(bytes.size() / 2);
     for (std::size_t i = 0; i < bytes.size(); i += 2) {
-      const auto c = static_cast<char16_t>(bytes[i] | bytes[i + 1] << 8);
-      if (c == u'\0') break;
-      text += c;
+      text += static_cast<char16_t>(bytes[i] | bytes[i + 1] << 8);
     }
+    if (!text.empty() && text.back() == u'\0') text.pop_back();
     return text;
   }
   return RegOtherValue{type, std::move(bytes)};
 }
 
-std::optional<std::u16string> DecodeText(std::string_view bytes) {
-  if (bytes.size() > kMaxRegFileBytes) return std::nullopt;
+std::u16string DecodeUtf16Le(std::string_view bytes) {
   std::u16string text;
-  if (bytes.starts_with("\xFF\xFE")) {
-    bytes.remove_prefix(2);
-    if (bytes.size() % 2 != 0) return std::nullopt;
-    text.reserve(bytes.size() / 2);
-    for (std::size_t i = 0; i < bytes.size(); i += 2) {
-      text += static_cast<char16_t>(static_cast<uint8_t>(bytes[i]) |
-                                    static_cast<uint8_t>(bytes[i + 1]) << 8);
-    }
-  } else {
-    if (bytes.starts_with("\xEF\xBB\xBF")) bytes.remove_prefix(3);
-    text = ToUtf16(bytes);
+  text.reserve(bytes.size() / 2 + 1);
+  for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
+    text += static_cast<char16_t>(static_cast<uint8_t>(bytes[i]) |
+                                  static_cast<uint8_t>(bytes[i + 1]) << 8);
   }
-  // No text file holds NUL; a binary one or UTF-16 without a mark does.
-  if (text.find(u'\0') != std::u16string::npos) return std::nullopt;
+  // A byte left over is half a character: the last line was cut.
+  if (bytes.size() % 2 != 0) text += kNotText;
   return text;
 }
 
-class Parser {
- public:
-  explicit Parser(std::u16string_view text) : rest_(text) {}
-
-  std::optional<RegDocument> Run() {
-    std::u16string_view line;
-    if (!NextLine(line)) return std::nullopt;
-    line = TrimRight(line);
-    if (line != kHeader && line != kOldHeader) return std::nullopt;
-    while (NextLine(line)) {
-      line = Trim(line);
-      if (line.empty() || line.front() == u';') continue;
-      const bool ok = line.front() == u'[' ? Section(line) : Value(line);
-      if (!ok) return std::nullopt;
+// Line by line when there is a stray byte, so that it costs only its own line.
+std::u16string DecodeUtf8(std::string_view bytes) {
+  std::u16string text = ToUtf16(bytes);
+  if (text.find(u'\xFFFD') == std::u16string::npos) return text;
+  text.clear();
+  while (true) {
+    const std::size_t end = bytes.find_first_of("\r\n");
+    const std::string_view line = bytes.substr(0, end);
+    const std::u16string decoded = ToUtf16(line);
+    // A malformed sequence decodes to U+FFFD, which would change the value
+    // without a trace.
+    text += decoded;
+    if (decoded.find(u'\xFFFD') != std::u16string::npos && ToUtf8(decoded) != line) {
+      text += kNotText;
     }
-    return std::move(document_);
+    if (end == std::string_view::npos) break;
+    text += static_cast<char16_t>(bytes[end]);
+    bytes.remove_prefix(end + 1);
   }
+  return text;
+}
 
- private:
-  enum class State { kBeforeAnyKey, kInKey, kInDeletedKey };
-
-  bool NextLine(std::u16string_view& line) {
-    if (at_end_) return false;
-    const std::size_t end = rest_.find(u'\n');
-    line = rest_.substr(0, end);
-    if (end == std::u16string_view::npos) {
-      at_end_ = true;
-    } else {
-      rest_.remove_prefix(end + 1);
-    }
-    return true;
+// UTF-8 text holds no NUL; UTF-16LE text of this format, mostly ASCII, has a
+// NUL in most of its odd bytes.
+bool LooksLikeUtf16Le(std::string_view bytes) {
+  std::size_t odd = 0;
+  std::size_t even = 0;
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    if (bytes[i] == '\0') ++(i % 2 == 0 ? even : odd);
   }
+  return odd > even;
+}
 
-  bool Section(std::u16string_view line) {
-    if (line.size() < 2 || line.back() != u']') return false;
-    std::u16string_view path = line.substr(1, line.size() - 2);
-    const bool deletes = !path.empty() && path.front() == u'-';
-    if (deletes) path.remove_prefix(1);
-    if (!StartsWithFolded(path, kRootPrefix) || !IsValidKeyPath(path)) return false;
-    if (deletes) {
-      document_.DeleteKey(path);
-      state_ = State::kInDeletedKey;
-    } else {
-      document_.AddKey(path);
-      key_ = path;
-      state_ = State::kInKey;
-    }
-    return true;
+std::u16string DecodeText(std::string_view bytes) {
+  const bool cut = bytes.size() > kMaxRegFileBytes;
+  bytes = bytes.substr(0, kMaxRegFileBytes);
+  std::u16string text;
+  if (bytes.starts_with(kUtf16Mark)) {
+    text = DecodeUtf16Le(bytes.substr(kUtf16Mark.size()));
+  } else if (bytes.starts_with(kUtf8Mark)) {
+    text = DecodeUtf8(bytes.substr(kUtf8Mark.size()));
+  } else if (LooksLikeUtf16Le(bytes)) {
+    text = DecodeUtf16Le(bytes);
+  } else {
+    text = DecodeUtf8(bytes);
   }
-
-  bool Value(std::u16string_view line) {
-    if (state_ == State::kBeforeAnyKey) return false;
-    std::u16string name;
-    if (line.front() == u'@') {
-      line.remove_prefix(1);
-    } else if (std::optional<std::u16string> quoted = ReadQuoted(line)) {
-      name = std::move(*quoted);
-    } else {
-      return false;
-    }
-    line = TrimLeft(line);
-    if (line.empty() || line.front() != u'=') return false;
-    const std::u16string_view data = TrimLeft(line.substr(1));
-
-    if (data == u"-") {
-      if (state_ == State::kInKey) document_.DeleteValue(key_, name);
-      return true;
-    }
-    std::optional<RegData> value = Data(data);
-    if (!value) return false;
-    // Values under a deleted key are read, so that a cut-off one is still
-    // noticed, and then dropped, as regedit drops them.
-    if (state_ == State::kInKey) document_.Set(key_, name, std::move(*value));
-    return true;
-  }
-
-  std::optional<RegData> Data(std::u16string_view data) {
-    if (!data.empty() && data.front() == u'"') {
-      std::optional<std::u16string> text = ReadQuoted(data);
-      if (!text || !data.empty()) return std::nullopt;
-      return std::move(*text);
-    }
-    if (StartsWithFolded(data, u"dword:")) {
-      data.remove_prefix(6);
-      if (data.size() != 8) return std::nullopt;
-      return ParseHex(data);
-    }
-    if (StartsWithFolded(data, u"hex")) return HexData(data.substr(3));
-    return std::nullopt;
-  }
-
-  // After "hex": an optional "(type)", a colon, and bytes that may go on over
-  // lines ending in a backslash.
-  std::optional<RegData> HexData(std::u16string_view data) {
-    uint32_t type = kRegBinary;
-    if (data.starts_with(u'(')) {
-      const std::size_t close = data.find(u')');
-      if (close == std::u16string_view::npos) return std::nullopt;
-      const std::optional<uint32_t> number = ParseHex(data.substr(1, close - 1));
-      if (!number) return std::nullopt;
-      type = *number;
-      data.remove_prefix(close + 1);
-    }
-    if (!data.starts_with(u':')) return std::nullopt;
-    std::u16string joined(data.substr(1));
-    while (!joined.empty() && joined.back() == u'\\') {
-      joined.pop_back();
-      std::u16string_view next;
-      if (!NextLine(next)) return std::nullopt;
-      joined += Trim(next);
-    }
-    std::optional<std::vector<uint8_t>> bytes = ParseBytes(joined);
-    if (!bytes) return std::nullopt;
-    return FromBytes(type, std::move(*bytes));
-  }
-
-  std::u16string_view rest_;
-  bool at_end_ = false;
-  State state_ = State::kBeforeAnyKey;
-  std::u16string key_;
-  RegDocument document_;
-};
+  // The last line read may be the start of a longer one.
+  if (cut) text += kNotText;
+  return text;
+}
 
 std::u16string Quoted(std::u16string_view text) {
   std::u16string out = u"\"";
@@ -316,10 +270,10 @@ void AppendBytes(std::u16string& out, std::size_t line_start, uint32_t type,
   }
 }
 
-// A line end inside a quoted text would cut the line, so such text is
-// written as REG_SZ bytes.
+// The REG_SZ bytes of `text`, terminating NUL included.
 std::vector<uint8_t> Utf16LeBytes(std::u16string_view text) {
   std::vector<uint8_t> bytes;
+  bytes.reserve(text.size() * 2 + 2);
   for (const char16_t c : text) {
     bytes.push_back(static_cast<uint8_t>(c & 0xFF));
     bytes.push_back(static_cast<uint8_t>(c >> 8));
@@ -329,6 +283,9 @@ std::vector<uint8_t> Utf16LeBytes(std::u16string_view text) {
   return bytes;
 }
 
+// A line end or NUL would cut the line; an unpaired surrogate would make the
+// file invalid UTF-16, which other tools refuse or mend. Value names have no
+// such escape: they are written as they are, which regedit reads back exactly.
 void AppendValue(std::u16string& out, const RegValue& value) {
   const std::size_t line_start = out.size();
   out += value.name.empty() ? u"@" : Quoted(value.name);
@@ -338,7 +295,7 @@ void AppendValue(std::u16string& out, const RegValue& value) {
     std::snprintf(text, sizeof text, "dword:%08x", static_cast<unsigned>(*dword));
     out += ToUtf16(text);
   } else if (const auto* text = std::get_if<std::u16string>(&value.data)) {
-    if (FitsOnALine(*text)) {
+    if (FitsOnALine(*text) && !HasUnpairedSurrogate(*text)) {
       out += Quoted(*text);
     } else {
       AppendBytes(out, line_start, kRegSz, Utf16LeBytes(*text));
@@ -350,7 +307,171 @@ void AppendValue(std::u16string& out, const RegValue& value) {
   out += u"\r\n";
 }
 
+std::string Utf16LeFile(std::u16string_view text) {
+  std::string bytes(kUtf16Mark);
+  bytes.reserve(bytes.size() + text.size() * 2);
+  for (const char16_t c : text) {
+    bytes += static_cast<char>(c & 0xFF);
+    bytes += static_cast<char>(c >> 8);
+  }
+  return bytes;
+}
+
 }  // namespace
+
+// Resolves each section's key once and adds its values straight to it, so
+// that a long key path costs once per section and not once per value.
+class RegFileParser {
+ public:
+  explicit RegFileParser(std::u16string_view text) : rest_(text) {}
+
+  RegFileContent Run() && {
+    // An empty file is no export, but nothing in it is lost either.
+    if (rest_.find_first_not_of(u" \t\r\n") == std::u16string_view::npos) return {};
+    std::u16string_view line;
+    if (NextLine(line)) {
+      const std::u16string_view first = Trim(line);
+      if (first != kHeader && first != kOldHeader) {
+        // Without its header the file may still hold readable keys. A missing
+        // header counts once, with or without a line read in its place.
+        const std::size_t skipped = result_.skipped_lines;
+        Line(line);
+        if (result_.skipped_lines == skipped) ++result_.skipped_lines;
+      }
+    }
+    while (NextLine(line)) Line(line);
+    return std::move(result_);
+  }
+
+ private:
+  enum class State { kNoKey, kInKey, kInDeletedKey };
+
+  // Splits at CR LF, LF or a lone CR.
+  bool NextLine(std::u16string_view& line) {
+    if (at_end_) return false;
+    const std::size_t end = rest_.find_first_of(u"\r\n");
+    line = rest_.substr(0, end);
+    if (end == std::u16string_view::npos) {
+      at_end_ = true;
+    } else {
+      const bool crlf = rest_[end] == u'\r' && end + 1 < rest_.size() && rest_[end + 1] == u'\n';
+      rest_.remove_prefix(end + (crlf ? 2 : 1));
+    }
+    return true;
+  }
+
+  // Takes the next line only when it can be nothing but the rest of a byte
+  // list, so that a list cut off does not swallow the line after it.
+  bool NextByteListLine(std::u16string_view& line) {
+    const std::u16string_view rest = rest_;
+    const bool at_end = at_end_;
+    if (NextLine(line) && IsByteListPart(Trim(line))) return true;
+    rest_ = rest;
+    at_end_ = at_end;
+    return false;
+  }
+
+  void Line(std::u16string_view line) {
+    line = Trim(line);
+    if (line.empty()) return;
+    const bool section = line.front() == u'[';
+    const bool text = line.find(kNotText) == std::u16string_view::npos;
+    if (text && line.front() == u';') return;
+    if (text && (section ? Section(line) : Value(line))) return;
+    ++result_.skipped_lines;
+    // The values under a section line that cannot be read have no key.
+    if (section) {
+      state_ = State::kNoKey;
+      key_ = nullptr;
+    }
+  }
+
+  bool Section(std::u16string_view line) {
+    if (line.size() < 2 || line.back() != u']') return false;
+    std::u16string_view path = line.substr(1, line.size() - 2);
+    const bool deletes = !path.empty() && path.front() == u'-';
+    if (deletes) path.remove_prefix(1);
+    if (!StartsWithFolded(path, kRootPrefix) || !IsValidKeyPath(path)) return false;
+    RegDocument& document = result_.document;
+    if (deletes) {
+      document.DeleteKey(path);
+      key_ = nullptr;
+      state_ = State::kInDeletedKey;
+    } else {
+      key_ = &document.AddValidKey(path);
+      state_ = State::kInKey;
+    }
+    return true;
+  }
+
+  // False for a value that cannot be read or has no key to go to. Values
+  // under a deleted key are read and then dropped, as regedit drops them.
+  bool Value(std::u16string_view line) {
+    std::u16string name;
+    if (line.front() == u'@') {
+      line.remove_prefix(1);
+    } else if (std::optional<std::u16string> quoted = ReadQuoted(line)) {
+      name = std::move(*quoted);
+    } else {
+      return false;
+    }
+    line = TrimLeft(line);
+    if (line.empty() || line.front() != u'=') return false;
+    const std::u16string_view data = TrimLeft(line.substr(1));
+
+    if (data == u"-") {
+      if (state_ == State::kInKey) key_->values.erase(Fold(name));
+      return state_ != State::kNoKey;
+    }
+    std::optional<RegData> value = Data(data);
+    if (!value) return false;
+    if (state_ == State::kInKey) result_.document.SetIn(*key_, name, std::move(*value));
+    return state_ != State::kNoKey;
+  }
+
+  std::optional<RegData> Data(std::u16string_view data) {
+    if (!data.empty() && data.front() == u'"') {
+      std::optional<std::u16string> text = ReadQuoted(data);
+      if (!text || !data.empty()) return std::nullopt;
+      return std::move(*text);
+    }
+    // regedit takes fewer than eight digits and blanks after the colon.
+    if (StartsWithFolded(data, u"dword:")) return ParseHex(TrimLeft(data.substr(6)));
+    if (StartsWithFolded(data, u"hex")) return HexData(data.substr(3));
+    return std::nullopt;
+  }
+
+  // After "hex": an optional "(type)", a colon, and bytes that may go on over
+  // lines ending in a backslash.
+  std::optional<RegData> HexData(std::u16string_view data) {
+    uint32_t type = kRegBinary;
+    if (data.starts_with(u'(')) {
+      const std::size_t close = data.find(u')');
+      if (close == std::u16string_view::npos) return std::nullopt;
+      const std::optional<uint32_t> number = ParseHex(data.substr(1, close - 1));
+      if (!number) return std::nullopt;
+      type = *number;
+      data.remove_prefix(close + 1);
+    }
+    if (!data.starts_with(u':')) return std::nullopt;
+    std::u16string joined(data.substr(1));
+    while (!joined.empty() && joined.back() == u'\\') {
+      joined.pop_back();
+      std::u16string_view next;
+      if (!NextByteListLine(next)) return std::nullopt;
+      joined += Trim(next);
+    }
+    std::optional<std::vector<uint8_t>> bytes = ParseBytes(joined);
+    if (!bytes) return std::nullopt;
+    return FromBytes(type, std::move(*bytes));
+  }
+
+  std::u16string_view rest_;
+  bool at_end_ = false;
+  State state_ = State::kNoKey;
+  RegDocument::Key* key_ = nullptr;  // the section's key while state_ is kInKey
+  RegFileContent result_;
+};
 
 bool IsValidKeyPath(std::u16string_view path) {
   if (path.empty() || path.front() == u'\\' || path.back() == u'\\') return false;
@@ -402,14 +523,17 @@ const RegData* RegDocument::Find(std::u16string_view path, std::u16string_view n
 
 bool RegDocument::Set(std::u16string_view path, std::u16string_view name, RegData data) {
   if (!IsValidKeyPath(path) || !FitsOnALine(name)) return false;
-  Key& key = AddValidKey(path);
+  SetIn(AddValidKey(path), name, std::move(data));
+  return true;
+}
+
+void RegDocument::SetIn(Key& key, std::u16string_view name, RegData data) {
   const auto [value, added] = key.values.try_emplace(Fold(name));
   if (added) {
     value->second.order = next_order_++;
     value->second.value.name = name;
   }
   value->second.value.data = std::move(data);
-  return true;
 }
 
 bool RegDocument::DeleteValue(std::u16string_view path, std::u16string_view name) {
@@ -436,10 +560,9 @@ std::vector<RegKey> RegDocument::Keys() const {
   return out;
 }
 
-std::optional<RegDocument> ParseRegFile(std::string_view bytes) {
-  const std::optional<std::u16string> text = DecodeText(bytes);
-  if (!text) return std::nullopt;
-  return Parser(*text).Run();
+RegFileContent ParseRegFile(std::string_view bytes) {
+  const std::u16string text = DecodeText(bytes);
+  return RegFileParser(text).Run();
 }
 
 std::string FormatRegFile(const RegDocument& document) {
@@ -452,7 +575,7 @@ std::string FormatRegFile(const RegDocument& document) {
     for (const RegValue& value : key.values) AppendValue(out, value);
   }
   out += u"\r\n";
-  return ToUtf8(out);
+  return Utf16LeFile(out);
 }
 
 }  // namespace velmorant

@@ -7,7 +7,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <map>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -15,7 +14,8 @@
 
 namespace velmorant {
 
-// Anything larger is not a file this program wrote or a user edited.
+// Anything past this is not a file this program wrote or a user edited; it is
+// not read.
 inline constexpr std::size_t kMaxRegFileBytes = std::size_t{1} << 20;
 
 // A value of a type other than REG_DWORD and REG_SZ, kept as its bytes so
@@ -26,7 +26,8 @@ struct RegOtherValue {
   friend bool operator==(const RegOtherValue&, const RegOtherValue&) = default;
 };
 
-// REG_DWORD, REG_SZ or another type.
+// REG_DWORD, REG_SZ or another type. A REG_SZ text keeps any NUL inside it,
+// so that its bytes are written back as they were read.
 using RegData = std::variant<uint32_t, std::u16string, RegOtherValue>;
 
 struct RegValue {
@@ -68,6 +69,8 @@ class RegDocument {
   std::vector<RegKey> Keys() const;
 
  private:
+  friend class RegFileParser;
+
   struct Value {
     uint64_t order;
     RegValue value;
@@ -79,19 +82,31 @@ class RegDocument {
   };
 
   Key& AddValidKey(std::u16string_view path);
+  void SetIn(Key& key, std::u16string_view name, RegData data);
 
   std::map<std::u16string, Key> keys_;  // by folded path
   uint64_t next_order_ = 0;
 };
 
-// Nullopt when the bytes are not a complete registry export: an unknown
-// header, a line that is not a section, value or comment, a value before any
-// section, a cut-off value, or more than kMaxRegFileBytes. Reads UTF-8 with or
-// without a byte order mark and UTF-16LE with one; CR LF or LF line ends.
-std::optional<RegDocument> ParseRegFile(std::string_view bytes);
+struct RegFileContent {
+  RegDocument document;
+  // Lines that could not be read. A bad value line costs that value; a bad
+  // section line, the values under it; a missing header, a line that is not
+  // text in the file's encoding, and a cut-off end count too.
+  std::size_t skipped_lines = 0;
+};
 
-// The document as regedit writes it, but in UTF-8 without a byte order mark:
-// the version 5 header, CR LF line ends, keys and values in their order.
+// Reads every line it can. Takes UTF-16LE with or without a byte order mark
+// (without one, it is known by its NUL high bytes), UTF-8 with or without one;
+// CR LF, LF or CR line ends; the version 5 header or REGEDIT4. Only the first
+// kMaxRegFileBytes are read.
+RegFileContent ParseRegFile(std::string_view bytes);
+
+// The document as regedit exports it: UTF-16LE with a byte order mark, the
+// version 5 header, CR LF line ends, keys and values in their order, a blank
+// line at the end. A text that a quoted string cannot hold (a line break, a
+// NUL, an unpaired surrogate, which would not be valid UTF-16) is written as
+// its REG_SZ bytes, hex(1), and read back exactly.
 std::string FormatRegFile(const RegDocument& document);
 
 }  // namespace velmorant

@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "platform/linux/permission_bits.h"
 #include "platform/linux/temp_folder.h"
 #include "platform/linux/xdg_paths.h"
 
@@ -62,6 +65,35 @@ TEST(AutoStartFile, FailsWhereTheFolderCannotBeMade) {
   AutoStartFile entry(AutoStartFilePath(home.path()));
   EXPECT_FALSE(entry.Set(u"\"/usr/bin/velmorant\""));
   EXPECT_FALSE(AutoStartFile("").Set(u"\"/usr/bin/velmorant\""));
+}
+
+TEST(AutoStartFile, WritesThroughASymbolicLinkAndKeepsIt) {
+  const TempFolder home;
+  const std::string target = home / "dotfiles/velmorant.desktop";
+  WriteBytes(target, "[Desktop Entry]\nExec=old\n");
+  AutoStartFile entry(AutoStartFilePath(home.path()));
+  std::filesystem::create_directories(home / "autostart");
+  std::filesystem::create_symlink("../dotfiles/velmorant.desktop", entry.file_path());
+
+  ASSERT_TRUE(entry.Set(u"\"/usr/bin/velmorant\""));
+  EXPECT_EQ(std::filesystem::read_symlink(entry.file_path()), "../dotfiles/velmorant.desktop");
+  EXPECT_EQ(ReadBytes(target), AutoStartDesktopEntry(u"\"/usr/bin/velmorant\""));
+  EXPECT_EQ(NamesIn(home / "dotfiles"), std::vector<std::string>{"velmorant.desktop"});
+
+  // Where the link leads cannot be written: told once, the file left whole.
+  std::filesystem::permissions(
+      home / "dotfiles", std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+  {
+    const PermissionBitsApply as_a_user;
+    ::testing::internal::CaptureStderr();
+    EXPECT_FALSE(entry.Set(u"\"/opt/velmorant\""));
+    EXPECT_FALSE(entry.Set(u"\"/opt/velmorant\""));
+    const std::string told = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(std::count(told.begin(), told.end(), '\n'), 1) << told;
+  }
+  std::filesystem::permissions(home / "dotfiles", std::filesystem::perms::owner_all);
+  EXPECT_EQ(ReadBytes(target), AutoStartDesktopEntry(u"\"/usr/bin/velmorant\""));
+  EXPECT_TRUE(std::filesystem::is_symlink(entry.file_path()));
 }
 
 }  // namespace

@@ -40,9 +40,9 @@ void SaveStamp(const std::string& file, int32_t stamp) {
 
 // The one stamp the file holds; fails when the file is not whole.
 std::optional<uint32_t> StampIn(const std::string& file) {
-  const std::optional<RegDocument> document = ParseRegFile(ReadBytes(file));
-  if (!document) return std::nullopt;
-  const std::vector<RegKey> keys = document->Keys();
+  const RegFileContent content = ParseRegFile(ReadBytes(file));
+  if (content.skipped_lines > 0) return std::nullopt;
+  const std::vector<RegKey> keys = content.document.Keys();
   if (keys.size() != 1 || keys[0].values.size() != kValues) return std::nullopt;
   const RegData& first = keys[0].values[0].data;
   for (const RegValue& value : keys[0].values) {

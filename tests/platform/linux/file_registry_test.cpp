@@ -3,15 +3,21 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
+#include <algorithm>
 #include <string>
+#include <utility>
 #include <variant>
 #include <vector>
 
 #include "app/settings_store.h"
+#include "common/utf8.h"
 #include "fakes/fake_registry.h"
+#include "platform/linux/permission_bits.h"
 #include "platform/linux/reg_file.h"
 #include "platform/linux/temp_folder.h"
+#include "platform/linux/utf16_bytes.h"
 #include "platform/linux/xdg_paths.h"
 
 namespace velmorant {
@@ -30,6 +36,7 @@ const std::string kExample =
     "\"Expand\"=hex(2):25,00,00,00\r\n"
     "\"Multi\"=hex(7):61,00,00,00,00,00\r\n"
     "\"Qword\"=hex(b):01,00,00,00,00,00,00,00\r\n"
+    "\"Padded\"=hex(1):32,00,00,00,00,00\r\n"
     "\r\n"
     "[HKEY_CURRENT_USER\\Software\\Other]\r\n"
     "\"Kept\"=hex(2):25,00,00,00\r\n";
@@ -40,9 +47,62 @@ bool IsOtherType(const RegistryRead<T>& read) {
 }
 
 RegDocument ParseFile(const std::string& path) {
-  std::optional<RegDocument> document = ParseRegFile(ReadBytes(path));
-  EXPECT_TRUE(document.has_value()) << ReadBytes(path);
-  return document ? std::move(*document) : RegDocument();
+  RegFileContent content = ParseRegFile(ReadBytes(path));
+  EXPECT_EQ(content.skipped_lines, 0u) << ReadBytes(path);
+  return std::move(content.document);
+}
+
+std::size_t LinesIn(const std::string& text) {
+  return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
+}
+
+// The settings values in the order LoadSettings reads them, none at its default.
+const std::vector<std::pair<std::string, std::string>> kStored = {
+    {"Language", "00000000"},   {"OnTop", "00000001"},      {"Hide", "00000001"},
+    {"AutoRun", "00000001"},    {"Fx", "ffffffd8"},         {"Fy", "00000007"},
+    {"Fw", "0000012c"},         {"Fh", "00000384"},         {"HandsColor", "00000001"},
+    {"FrameColor", "00000002"}, {"SpotsColor", "00000003"}, {"DotsColor", "00000004"},
+    {"PinColor", "00000005"},   {"SecColor", "00000006"},   {"BKColor", "00070707"},
+    {"BLB", "00000004"},        {"BLT", "00000003"},        {"Frame", "00000000"},
+    {"Spots", "00000000"},      {"Dots", "00000000"},       {"Sec", "00000000"},
+};
+
+// What LoadSettings gives when it can read the first `count` of kStored.
+AppSettings LoadedFirst(std::size_t count) {
+  FakeRegistry registry;
+  registry.SetString(kSettingsKeyPath, u"Version", u"2");
+  for (std::size_t i = 0; i < count; ++i) {
+    registry.SetDword(kSettingsKeyPath, ToUtf16(kStored[i].first),
+                      static_cast<int32_t>(std::stoul(kStored[i].second, nullptr, 16)));
+  }
+  AppSettings settings;
+  LoadSettings(registry, settings);
+  return settings;
+}
+
+// A settings file as a user may have it, with a key this program does not know.
+std::vector<std::string> SettingsLines() {
+  std::vector<std::string> lines = {"Windows Registry Editor Version 5.00", "",
+                                    "[HKEY_CURRENT_USER\\Software\\Brontavellicor\\Velmorant]",
+                                    "\"Version\"=\"2\""};
+  for (const auto& [name, hex] : kStored) lines.push_back("\"" + name + "\"=dword:" + hex);
+  lines.insert(lines.end(), {"", "[HKEY_CURRENT_USER\\Software\\Other]", "\"Kept\"=\"yes\""});
+  return lines;
+}
+
+std::string Joined(const std::vector<std::string>& lines, std::string_view end = "\r\n") {
+  std::string text;
+  for (const std::string& line : lines) text += line + std::string(end);
+  return text;
+}
+
+// SettingsLines with the line that starts with `start` replaced.
+std::string WithLine(std::string_view start, std::string_view line) {
+  std::vector<std::string> lines = SettingsLines();
+  for (std::string& each : lines) {
+    if (each.starts_with(start)) each = line;
+  }
+  return Joined(lines);
 }
 
 class FileRegistryTest : public ::testing::Test {
@@ -61,6 +121,7 @@ TEST_F(FileRegistryTest, ReadsAFileThroughThePort) {
   EXPECT_EQ(std::get<int32_t>(key->ReadDword(u"Language")), 2);
   EXPECT_EQ(std::get<int32_t>(key->ReadDword(u"Fx")), -40);
   EXPECT_TRUE(std::holds_alternative<ValueAbsent>(key->ReadDword(u"Fy")));
+  EXPECT_EQ(std::get<std::u16string>(key->ReadString(u"Padded")), u"2");  // up to the first NUL
   EXPECT_TRUE(IsOtherType(key->ReadDword(u"Version")));
   EXPECT_TRUE(IsOtherType(key->ReadString(u"Language")));
   for (const std::u16string_view name : {u"Binary", u"Expand", u"Multi", u"Qword"}) {
@@ -82,12 +143,12 @@ TEST_F(FileRegistryTest, WritesWhenTheChangingKeyGoesAndOnlyThen) {
   EXPECT_TRUE(NamesIn(folder_).empty());
   key.reset();
 
-  EXPECT_EQ(ReadBytes(file_),
-            "Windows Registry Editor Version 5.00\r\n\r\n"
-            "[HKEY_CURRENT_USER\\Software\\Brontavellicor\\Velmorant]\r\n"
-            "\"Fx\"=dword:ffffffd8\r\n"
-            "\"Version\"=\"2\"\r\n"
-            "\r\n");
+  EXPECT_EQ(ReadBytes(file_), "\xFF\xFE" + Utf16Le(u"Windows Registry Editor Version 5.00\r\n\r\n"
+                                                   u"[HKEY_CURRENT_USER\\Software\\Brontavellicor"
+                                                   u"\\Velmorant]\r\n"
+                                                   u"\"Fx\"=dword:ffffffd8\r\n"
+                                                   u"\"Version\"=\"2\"\r\n"
+                                                   u"\r\n"));
   EXPECT_EQ(NamesIn(folder_), std::vector<std::string>{"Velmorant.reg"});
   EXPECT_EQ(ModeOf(file_), 0600u);
   EXPECT_EQ(ModeOf(folder_), 0700u);
@@ -107,7 +168,7 @@ TEST_F(FileRegistryTest, KeepsWhatItDoesNotKnowWhenSaving) {
   EXPECT_TRUE(key->WriteDword(u"Language", 0));
   key.reset();
 
-  RegDocument expected = *ParseRegFile(kExample);
+  RegDocument expected = ParseRegFile(kExample).document;
   expected.Set(kFileKey, u"Language", 0u);
   EXPECT_EQ(ParseFile(file_).Keys(), expected.Keys());
 }
@@ -132,23 +193,140 @@ TEST_F(FileRegistryTest, DeletesAKeyWithEverythingBelowIt) {
   EXPECT_EQ(ParseFile(file_).Keys(), expected);
 }
 
-TEST_F(FileRegistryTest, TreatsAnUnreadableFileAsNoKeysAndReplacesItOnSave) {
-  const std::string cases[] = {
-      "\x89PNG\r\n\x1A\n",
-      kExample.substr(0, kExample.find("dword:ffff") + 10),
-      kExample + ";" + std::string(kMaxRegFileBytes, 'x'),
+TEST_F(FileRegistryTest, LoadsWhatItCanReadAndKeepsAFileWithBadLinesAsABadCopy) {
+  const std::vector<std::string> lines = SettingsLines();
+  const std::string as_written = Joined(lines);
+  const struct {
+    const char* what;
+    std::string bytes;
+    std::size_t values_read;  // of kStored, in loading order
+    bool bad_copy;
+  } cases[] = {
+      {"as written", as_written, 21, false},
+      {"six hex digits", WithLine("\"BKColor\"", "\"BKColor\"=dword:070707"), 21, false},
+      {"one hex digit", WithLine("\"BLB\"", "\"BLB\"=dword:4"), 21, false},
+      {"upper case, blanks", WithLine("\"BLT\"", "  \"BLT\" = DWORD:00000003"), 21, false},
+      {"CR line ends", Joined(lines, "\r"), 21, false},
+      {"UTF-16LE without a mark", Utf16Le(ToUtf16(as_written)), 21, false},
+      {"a line of junk", WithLine("\"Fy\"", "\"Fy\"=dword:00000007\r\njunk"), 21, true},
+      {"a bad BLB", WithLine("\"BLB\"", "\"BLB\"=dword:0000000g"), 15, true},
+      {"a bad Language", WithLine("\"Language\"", "\"Language\"=dword:"), 0, true},
+      {"a bad section line",
+       WithLine("[HKEY_CURRENT_USER\\Software\\Brontavellicor",
+                "[HKEY_CURRENT_USER\\Software\\Brontavellicor\\Velmorant"),
+       0, true},
+      {"over 1 MiB", as_written + ";" + std::string(kMaxRegFileBytes, 'x'), 21, true},
+      {"cut off", as_written.substr(0, as_written.size() - 4), 21, true},
+      {"not a settings file", "\x89PNG\r\n\x1A\n", 0, true},
   };
-  for (const std::string& bytes : cases) {
-    WriteBytes(file_, bytes);
+  const std::string bad = file_ + ".bad";
+  std::string last_bad;
+  for (const auto& c : cases) {
+    WriteBytes(file_, c.bytes);
+    ::testing::internal::CaptureStderr();
+    AppSettings loaded;
+    LoadSettings(registry_, loaded);
+    EXPECT_EQ(loaded, LoadedFirst(c.values_read)) << c.what;
+    FakeAutoStart auto_start;
+    SaveSettings(registry_, auto_start, loaded, u"/usr/bin/velmorant");
+    const std::string told = ::testing::internal::GetCapturedStderr();
+
+    // A bad copy is made exactly when a line was skipped, and replaces the
+    // one before.
+    if (c.bad_copy) last_bad = c.bytes;
+    EXPECT_EQ(ReadBytes(bad), last_bad) << c.what;
+    EXPECT_EQ(LinesIn(told), c.bad_copy ? 1u : 0u) << c.what << ": " << told;
+    if (c.bad_copy) {
+      EXPECT_NE(told.find(bad), std::string::npos) << told;
+      EXPECT_EQ(ModeOf(bad), 0600u);
+    }
+    // The new file is whole and keeps the key this program does not know.
+    const bool had_other = c.bytes != "\x89PNG\r\n\x1A\n";
+    EXPECT_EQ(ParseFile(file_).KeyExists(u"HKEY_CURRENT_USER\\Software\\Other"), had_other)
+        << c.what;
+  }
+}
+
+TEST_F(FileRegistryTest, NeverReplacesAFileThatIsThereButCannotBeRead) {
+  WriteBytes(file_, kExample);
+  std::filesystem::permissions(file_, std::filesystem::perms::none);
+  {
+    const PermissionBitsApply as_a_user;
     EXPECT_EQ(registry_.OpenKey(kSettingsKeyPath), nullptr);
     AppSettings settings;
     LoadSettings(registry_, settings);
     EXPECT_EQ(settings, AppSettings());
+    ::testing::internal::CaptureStderr();
     FakeAutoStart auto_start;
-    SaveSettings(registry_, auto_start, settings, u"/usr/local/bin/velmorant");
-    EXPECT_EQ(std::get<std::u16string>(registry_.OpenKey(kSettingsKeyPath)->ReadString(u"Path")),
-              u"/usr/local/bin/velmorant");
+    SaveSettings(registry_, auto_start, settings, u"/usr/bin/velmorant");  // the session ends
+    SaveSettings(registry_, auto_start, settings, u"/usr/bin/velmorant");  // the window goes
+    const std::string told = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(LinesIn(told), 1u) << told;
+    EXPECT_NE(told.find(file_), std::string::npos) << told;
   }
+  EXPECT_EQ(ModeOf(file_), 0u);
+  EXPECT_EQ(ReadBytes(file_), kExample);
+  EXPECT_EQ(NamesIn(folder_), std::vector<std::string>{"Velmorant.reg"});
+
+  // Nor is a FIFO in its place.
+  std::filesystem::remove(file_);
+  ASSERT_EQ(mkfifo(file_.c_str(), 0600), 0);
+  ::testing::internal::CaptureStderr();
+  registry_.CreateKey(kSettingsKeyPath)->WriteDword(u"Fx", 1);
+  EXPECT_EQ(LinesIn(::testing::internal::GetCapturedStderr()), 1u);
+  EXPECT_TRUE(std::filesystem::is_fifo(file_));
+}
+
+TEST_F(FileRegistryTest, WritesThroughSymbolicLinksAndKeepsThem) {
+  // Velmorant.reg -> ../dotfiles/link.reg -> velmorant.reg, as a dotfile
+  // manager may leave them.
+  const std::string dotfiles = home_ / "dotfiles";
+  const std::string target = dotfiles + "/velmorant.reg";
+  WriteBytes(target, kExample);
+  std::filesystem::create_directories(folder_);
+  std::filesystem::create_symlink("velmorant.reg", dotfiles + "/link.reg");
+  std::filesystem::create_symlink("../dotfiles/link.reg", file_);
+
+  EXPECT_EQ(std::get<int32_t>(registry_.OpenKey(kSettingsKeyPath)->ReadDword(u"Fx")), -40);
+  ASSERT_TRUE(registry_.OpenKey(kSettingsKeyPath)->WriteDword(u"Language", 0));
+  EXPECT_EQ(std::filesystem::read_symlink(file_), "../dotfiles/link.reg");
+  EXPECT_EQ(std::filesystem::read_symlink(dotfiles + "/link.reg"), "velmorant.reg");
+  EXPECT_EQ(*ParseFile(target).Find(kFileKey, u"Language"), RegData(0u));
+  EXPECT_EQ(NamesIn(dotfiles), (std::vector<std::string>{"link.reg", "velmorant.reg"}));
+  EXPECT_EQ(NamesIn(folder_), std::vector<std::string>{"Velmorant.reg"});
+
+  // A link to a file not made yet makes it.
+  std::filesystem::remove(target);
+  registry_.CreateKey(kSettingsKeyPath)->WriteDword(u"Fx", 1);
+  EXPECT_TRUE(std::filesystem::is_symlink(file_));
+  EXPECT_EQ(*ParseFile(target).Find(kFileKey, u"Fx"), RegData(1u));
+}
+
+TEST_F(FileRegistryTest, ALinkToAFileItCannotWriteIsAFailureToldOnce) {
+  const std::string locked = home_ / "locked";
+  WriteBytes(locked + "/velmorant.reg", kExample);
+  std::filesystem::create_directories(folder_);
+  std::filesystem::create_symlink(locked + "/velmorant.reg", file_);
+  std::filesystem::permissions(
+      locked, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+  {
+    const PermissionBitsApply as_a_user;
+    AppSettings settings;
+    LoadSettings(registry_, settings);
+    EXPECT_EQ(settings.language, 2);
+    settings.language = 0;
+    ::testing::internal::CaptureStderr();
+    FakeAutoStart auto_start;
+    SaveSettings(registry_, auto_start, settings, u"/usr/bin/velmorant");
+    SaveSettings(registry_, auto_start, settings, u"/usr/bin/velmorant");
+    const std::string told = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(LinesIn(told), 1u) << told;
+    EXPECT_NE(told.find("Permission denied"), std::string::npos) << told;
+  }
+  std::filesystem::permissions(locked, std::filesystem::perms::owner_all);
+  EXPECT_EQ(ReadBytes(locked + "/velmorant.reg"), kExample);
+  EXPECT_TRUE(std::filesystem::is_symlink(file_));
+  EXPECT_EQ(NamesIn(locked), std::vector<std::string>{"velmorant.reg"});
 }
 
 TEST_F(FileRegistryTest, CarriesTheSettingsStoreAcrossRuns) {
