@@ -1,5 +1,8 @@
 #include "platform/gtk/gtk_clock_window.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "platform/gtk/gtk_text.h"
 
 namespace velmorant {
@@ -143,9 +146,15 @@ void GtkClockWindow::TakeFrame(std::shared_ptr<const OwnedBitmap> frame) {
 
 void GtkClockWindow::ApplyPlacement() {
   GtkWindow* window = GTK_WINDOW(window_);
-  gtk_window_move(window, placement_.Fx, placement_.Fy);
-  gtk_window_resize(window, placement_.Fw, placement_.Fh);
-  requested_[next_request_] = placement_;
+  // GTK places and sizes in logical pixels; the clock works in the device's.
+  // At a scale of 2 a window covers whole logical pixels: an odd side gets a
+  // transparent column more, and the place the nearest one up and left.
+  const int scale = Scale();
+  const LogicalRect logical = ToLogical(placement_, scale);
+  gtk_window_move(window, logical.x, logical.y);
+  gtk_window_resize(window, logical.width, logical.height);
+  requested_[next_request_] = {logical.x * scale, logical.y * scale, logical.width * scale,
+                               logical.height * scale};
   next_request_ = (next_request_ + 1) % requested_.size();
 }
 
@@ -154,8 +163,11 @@ gboolean GtkClockWindow::OnConfigure(GtkWidget*, GdkEventConfigure* event, gpoin
   if (!self->mapped_) return FALSE;
   // The place in gtk_window_move's own terms (the frame's corner), so that a
   // window manager's border does not read as a move.
-  WindowPlacement actual{0, 0, event->width, event->height};
+  const int scale = self->Scale();
+  WindowPlacement actual{0, 0, event->width * scale, event->height * scale};
   gtk_window_get_position(GTK_WINDOW(self->window_), &actual.Fx, &actual.Fy);
+  actual.Fx *= scale;
+  actual.Fy *= scale;
   for (const WindowPlacement& asked : self->requested_) {
     if (asked == actual) return FALSE;
   }
@@ -184,9 +196,9 @@ void GtkClockWindow::Present(const Presentation& p) {
   // A render can change the dial's outline; a tick of the second hand or a
   // move cannot.
   if (p.changes.All() || resized) {
-    shape_.Rebuild(window_, frame_, placement_.Fw);
+    shape_.Rebuild(window_, frame_, placement_.Fw, Scale());
   } else if (!p.changes.None()) {
-    shape_.Update(window_, frame_, placement_.Fw, p.changes);
+    shape_.Update(window_, frame_, placement_.Fw, Scale(), p.changes);
   }
   if (!mapped_) return;
   if (whole) {
@@ -201,9 +213,11 @@ void GtkClockWindow::Present(const Presentation& p) {
 void GtkClockWindow::PaintNow(const FrameChanges& changes) {
   GdkWindow* gdk_window = gtk_widget_get_window(window_);
   if (gdk_window == nullptr) return;
+  const int scale = Scale();
   cairo_region_t* region = cairo_region_create();
   for (const PixelRect& r : changes) {
-    const cairo_rectangle_int_t rect{r.left, r.top, r.width, r.height};
+    const LogicalRect l = ToLogical({r.left, r.top, r.width, r.height}, scale);
+    const cairo_rectangle_int_t rect{l.x, l.y, l.width, l.height};
     cairo_region_union_rectangle(region, &rect);
   }
   GdkDrawingContext* context = gdk_window_begin_draw_frame(gdk_window, region);
@@ -219,7 +233,10 @@ void GtkClockWindow::Paint(cairo_t* cr) const {
   cairo_paint(cr);
   if (!frame_surface_) return;
   cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
-  cairo_rectangle(cr, 0, 0, placement_.Fw, placement_.Fh);
+  // The frame's pixels are the device's: one to one at any scale.
+  const double scale = Scale();
+  cairo_surface_set_device_scale(frame_surface_.get(), scale, scale);
+  cairo_rectangle(cr, 0, 0, placement_.Fw / scale, placement_.Fh / scale);
   cairo_clip(cr);
   cairo_set_source_surface(cr, frame_surface_.get(), 0, 0);
   cairo_paint_with_alpha(cr, total_alpha_ / 255.0);
@@ -234,10 +251,14 @@ gboolean GtkClockWindow::OnDraw(GtkWidget*, cairo_t* cr, gpointer data) {
 // place the clock was last given: X11 moves windows asynchronously, so an
 // event's own window coordinates may still refer to the previous place.
 int32_t GtkClockWindow::WindowX(double x_root) const {
-  return static_cast<int32_t>(x_root) - placement_.Fx;
+  return static_cast<int32_t>(std::floor(x_root * Scale())) - placement_.Fx;
 }
 int32_t GtkClockWindow::WindowY(double y_root) const {
-  return static_cast<int32_t>(y_root) - placement_.Fy;
+  return static_cast<int32_t>(std::floor(y_root * Scale())) - placement_.Fy;
+}
+
+int GtkClockWindow::Scale() const {
+  return std::max(1, gtk_widget_get_scale_factor(window_));
 }
 
 gboolean GtkClockWindow::OnButtonPress(GtkWidget*, GdkEventButton* event, gpointer data) {

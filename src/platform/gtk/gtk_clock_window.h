@@ -66,6 +66,7 @@ class GtkClockWindow final : public ClockWindow {
                                  gpointer self);
   static gboolean OnHintExpired(gpointer self);
 
+  int Scale() const;
   int32_t WindowX(double x_root) const;
   int32_t WindowY(double y_root) const;
   void ApplyPlacement();

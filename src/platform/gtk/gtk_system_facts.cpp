@@ -2,6 +2,8 @@
 
 #include <gtk/gtk.h>
 
+#include <algorithm>
+
 #include "common/utf8.h"
 #include "platform/posix/executable_path.h"
 
@@ -16,13 +18,20 @@ ScreenRect GtkSystemFacts::PrimaryScreen() {
   GdkMonitor* monitor = gdk_display_get_primary_monitor(display);
   if (monitor == nullptr) monitor = gdk_display_get_monitor(display, 0);
   if (monitor == nullptr) return {0, 0, 1024, 768};
+  // The clock works in device pixels, as a program that is aware of the
+  // monitor's scale does on Windows; GDK tells logical ones.
   GdkRectangle area{};
   gdk_monitor_get_geometry(monitor, &area);
-  return {area.x, area.y, area.width, area.height};
+  const int scale = std::max(1, gdk_monitor_get_scale_factor(monitor));
+  return {area.x * scale, area.y * scale, area.width * scale, area.height * scale};
 }
 
-GtkSystemFacts::GtkSystemFacts() { ExecutablePath(); }
+GtkSystemFacts::GtkSystemFacts() {
+  ExecutablePath();
+}
 
-std::u16string GtkSystemFacts::ProgramPath() { return ToUtf16(ExecutablePath()); }
+std::u16string GtkSystemFacts::ProgramPath() {
+  return ToUtf16(ExecutablePath());
+}
 
 }  // namespace velmorant

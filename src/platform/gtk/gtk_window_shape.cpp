@@ -5,34 +5,67 @@
 
 namespace velmorant {
 
-CairoRegionPtr AlphaRegion(const PixelBitmap& frame, PixelRect area, uint32_t min_alpha) {
+namespace {
+
+int32_t FloorDiv(int64_t a, int b) {
+  return static_cast<int32_t>(a >= 0 ? a / b : -((-a + b - 1) / b));
+}
+
+}  // namespace
+
+LogicalRect ToLogical(WindowPlacement d, int scale) {
+  const int32_t x = FloorDiv(d.Fx, scale);
+  const int32_t y = FloorDiv(d.Fy, scale);
+  // The far edges round outwards.
+  const int32_t right = FloorDiv(int64_t{d.Fx} + d.Fw + scale - 1, scale);
+  const int32_t bottom = FloorDiv(int64_t{d.Fy} + d.Fh + scale - 1, scale);
+  return {x, y, right - x, bottom - y};
+}
+
+CairoRegionPtr AlphaRegion(const PixelBitmap& frame, PixelRect area, uint32_t min_alpha,
+                           int scale) {
   area = frame.Clip(area);
+  const LogicalRect logical = ToLogical({area.left, area.top, area.width, area.height}, scale);
+  // Whether a logical pixel holds a device pixel of enough alpha.
+  // Only device pixels inside `area` count: past the dial's square the bitmap
+  // may still hold an older, larger frame.
+  const auto covered = [&](int32_t lx, int32_t ly) {
+    const int32_t y_end = std::min((ly + 1) * scale, area.top + area.height);
+    const int32_t x_end = std::min((lx + 1) * scale, area.left + area.width);
+    for (int32_t y = std::max(ly * scale, area.top); y < y_end; ++y) {
+      const uint32_t* row = frame.Row(y);
+      for (int32_t x = std::max(lx * scale, area.left); x < x_end; ++x) {
+        if ((row[x] >> 24) >= min_alpha) return true;
+      }
+    }
+    return false;
+  };
   std::vector<cairo_rectangle_int_t> runs;
-  for (int32_t y = area.top; y < area.top + area.height; ++y) {
-    const uint32_t* row = frame.Row(y);
-    const int32_t end = area.left + area.width;
-    int32_t x = area.left;
+  const int32_t end = logical.x + logical.width;
+  for (int32_t y = logical.y; y < logical.y + logical.height; ++y) {
+    int32_t x = logical.x;
     while (x < end) {
-      while (x < end && (row[x] >> 24) < min_alpha) ++x;
+      while (x < end && !covered(x, y)) ++x;
       const int32_t start = x;
-      while (x < end && (row[x] >> 24) >= min_alpha) ++x;
+      while (x < end && covered(x, y)) ++x;
       if (x > start) runs.push_back({start, y, x - start, 1});
     }
   }
   return CairoRegionPtr(cairo_region_create_rectangles(runs.data(), static_cast<int>(runs.size())));
 }
 
-void WindowShape::Rebuild(GtkWidget* window, const PixelBitmap& frame, int32_t side) {
+void WindowShape::Rebuild(GtkWidget* window, const PixelBitmap& frame, int32_t side, int scale) {
   if (frame.Empty()) return;
   composited_ = gdk_screen_is_composited(gtk_widget_get_screen(window));
+  scale_ = scale;
   const PixelRect all{0, 0, side, side};
-  input_.region = AlphaRegion(frame, all, 1);
+  input_.region = AlphaRegion(frame, all, 1, scale);
   drawn_.min_alpha = composited_ ? 1 : 128;
-  drawn_.region = AlphaRegion(frame, all, drawn_.min_alpha);
+  drawn_.region = AlphaRegion(frame, all, drawn_.min_alpha, scale);
   Apply(window);
 }
 
-bool WindowShape::Outline::Refresh(const PixelBitmap& frame, int32_t side,
+bool WindowShape::Outline::Refresh(const PixelBitmap& frame, int32_t side, int scale,
                                    const FrameChanges& changes) {
   bool changed = false;
   for (const PixelRect& rect : changes) {
@@ -40,8 +73,9 @@ bool WindowShape::Outline::Refresh(const PixelBitmap& frame, int32_t side,
     area.width = std::min(area.width, side - area.left);
     area.height = std::min(area.height, side - area.top);
     if (area.width <= 0 || area.height <= 0) continue;
-    const cairo_rectangle_int_t box{area.left, area.top, area.width, area.height};
-    const CairoRegionPtr now = AlphaRegion(frame, area, min_alpha);
+    const LogicalRect l = ToLogical({area.left, area.top, area.width, area.height}, scale);
+    const cairo_rectangle_int_t box{l.x, l.y, l.width, l.height};
+    const CairoRegionPtr now = AlphaRegion(frame, area, min_alpha, scale);
     const CairoRegionPtr before(cairo_region_copy(region.get()));
     cairo_region_intersect_rectangle(before.get(), &box);
     // Empty regions may keep different extents, which cairo's equality sees.
@@ -56,11 +90,15 @@ bool WindowShape::Outline::Refresh(const PixelBitmap& frame, int32_t side,
   return changed;
 }
 
-bool WindowShape::Update(GtkWidget* window, const PixelBitmap& frame, int32_t side,
+bool WindowShape::Update(GtkWidget* window, const PixelBitmap& frame, int32_t side, int scale,
                          const FrameChanges& changes) {
   if (frame.Empty() || !input_.region || !drawn_.region) return false;
-  const bool input_changed = input_.Refresh(frame, side, changes);
-  const bool drawn_changed = drawn_.Refresh(frame, side, changes);
+  if (scale != scale_) {
+    Rebuild(window, frame, side, scale);
+    return true;
+  }
+  const bool input_changed = input_.Refresh(frame, side, scale, changes);
+  const bool drawn_changed = drawn_.Refresh(frame, side, scale, changes);
   if (!input_changed && !drawn_changed) return false;
   Apply(window);
   return true;

@@ -41,6 +41,25 @@ TEST(WindowShape, AlphaRegionKeepsPixelsAtOrAboveTheThreshold) {
   EXPECT_TRUE(Contains(part, 3, 1));
 }
 
+TEST(WindowShape, DoubleScaleCoversWholeLogicalPixels) {
+  struct Case {
+    WindowPlacement device;
+    LogicalRect logical;
+  };
+  for (const Case& c : {Case{{100, 40, 400, 400}, {50, 20, 200, 200}},
+                        Case{{101, 41, 401, 401}, {50, 20, 201, 201}},  // odd: one more
+                        Case{{-3, 0, 255, 255}, {-2, 0, 128, 128}}}) {
+    EXPECT_EQ(ToLogical(c.device, 2), c.logical) << c.device.Fx;
+  }
+  SmallFrame frame(8);
+  frame.Fill({3, 3, 1, 1}, 0xFF000000);  // one device pixel lights its logical one
+  frame.Fill({6, 0, 2, 8}, 0xFF000000);  // outside the 5-pixel square asked for
+  const CairoRegionPtr region = AlphaRegion(frame.view, {0, 0, 5, 5}, 1, 2);
+  EXPECT_TRUE(Contains(region, 1, 1));
+  EXPECT_EQ(cairo_region_num_rectangles(region.get()), 1);
+  EXPECT_FALSE(Contains(region, 3, 0));
+}
+
 TEST(WindowShape, TicksUpdateTheOutlineOnlyWhereItChanged) {
   static const bool display = gtk_init_check(nullptr, nullptr) != FALSE;
   if (!display) GTEST_SKIP() << "no display to open windows on";
@@ -49,22 +68,22 @@ TEST(WindowShape, TicksUpdateTheOutlineOnlyWhereItChanged) {
   frame.Fill({0, 0, 16, 16}, 0xFF102030);  // an opaque back face
   frame.Fill({7, 1, 2, 6}, 0xFFFF8000);    // the second hand
   WindowShape shape;
-  shape.Rebuild(window, frame.view, 16);
+  shape.Rebuild(window, frame.view, 16, 1);
   FrameChanges tick;
   tick.Mark({7, 1, 2, 6});
   tick.Mark({7, 9, 2, 6});
   frame.Fill({7, 1, 2, 6}, 0xFF102030);
   frame.Fill({7, 9, 2, 6}, 0xFFFF8000);
-  EXPECT_FALSE(shape.Update(window, frame.view, 16, tick));  // still all opaque
+  EXPECT_FALSE(shape.Update(window, frame.view, 16, 1, tick));  // still all opaque
 
   // A transparent back face: the hand alone takes the pointer, where it is now.
   frame.Fill({0, 0, 16, 16}, 0);
   frame.Fill({7, 9, 2, 6}, 0xFFFF8000);
-  shape.Rebuild(window, frame.view, 16);
+  shape.Rebuild(window, frame.view, 16, 1);
   frame.Fill({7, 9, 2, 6}, 0);
   frame.Fill({7, 1, 2, 6}, 0xFFFF8000);
-  EXPECT_TRUE(shape.Update(window, frame.view, 16, tick));
-  EXPECT_FALSE(shape.Update(window, frame.view, 16, tick));  // nothing new
+  EXPECT_TRUE(shape.Update(window, frame.view, 16, 1, tick));
+  EXPECT_FALSE(shape.Update(window, frame.view, 16, 1, tick));  // nothing new
   gtk_widget_destroy(window);
 }
 
