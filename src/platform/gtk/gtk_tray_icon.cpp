@@ -1,5 +1,7 @@
 #include "platform/gtk/gtk_tray_icon.h"
 
+#include <string_view>
+
 #include "platform/gtk/gtk_text.h"
 
 // GtkStatusIcon is deprecated in favour of desktop-specific protocols, but it
@@ -7,8 +9,27 @@
 #pragma GCC diagnostic ignored "-Wdeprecated-declarations"
 
 namespace velmorant {
+namespace {
+
+// GDK thaws a toplevel's updates on every MapNotify, assuming an unmap froze
+// them first; the tray host maps GtkStatusIcon's XEmbed plug without one, and
+// GDK reports its own imbalance, harmlessly, on every start in a tray. Only
+// that one message is dropped; every other goes to GLib's default handler.
+void DropTrayMapNotice(const gchar* domain, GLogLevelFlags level, const gchar* message,
+                       gpointer) {
+  constexpr std::string_view kNotice =
+      "gdk_window_thaw_toplevel_updates: assertion "
+      "'window->update_and_descendants_freeze_count > 0' failed";
+  if (message != nullptr && kNotice == message) return;
+  g_log_default_handler(domain, level, message, nullptr);
+}
+
+}  // namespace
 
 GtkTrayIcon::GtkTrayIcon(GdkPixbuf* icon, TrayIconEvents events) : events_(std::move(events)) {
+  static const guint notice_filter =
+      g_log_set_handler("Gdk", G_LOG_LEVEL_CRITICAL, DropTrayMapNotice, nullptr);
+  (void)notice_filter;
   GtkStatusIcon* status = icon != nullptr ? gtk_status_icon_new_from_pixbuf(icon)
                                           : gtk_status_icon_new_from_icon_name("velmorant");
   icon_ = G_OBJECT(status);
