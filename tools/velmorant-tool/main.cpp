@@ -37,7 +37,7 @@ int main(int argc, char** argv) {
     }
     throw UsageError("unknown subcommand '" + std::string(command) + "'");
   } catch (const UsageError& error) {
-    std::cerr << "velmorant-tool: " << error.what() << '\n';
+    std::cerr << "velmorant-tool: " << error.what() << '\n' << kUsage;
     return kExitUsage;
   } catch (const std::exception& error) {
     std::cerr << "velmorant-tool: " << error.what() << '\n';

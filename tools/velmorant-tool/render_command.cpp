@@ -1,3 +1,5 @@
+#include <cerrno>
+#include <cstring>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -77,8 +79,10 @@ int RunRender(std::span<const std::string_view> args) {
       dial.Renderer().RenderTick();
     }
   }
+  errno = 0;
   if (!WritePng(dial.Model().FrameBitmap, *side, output)) {
-    throw std::runtime_error("could not write " + output);
+    throw std::runtime_error("could not write " + output + ": " +
+                             (errno != 0 ? std::strerror(errno) : "write error"));
   }
   return kExitOk;
 }

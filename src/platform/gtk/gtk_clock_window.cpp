@@ -32,6 +32,8 @@ GtkClockWindow::GtkClockWindow(ClockWindowEvents events) : events_(std::move(eve
   // A click activates the clock (raising it and deactivating the Info
   // dialog, as on Windows), but it takes no focus when it appears.
   gtk_window_set_focus_on_map(window, FALSE);
+  // A desktop clock shows on every workspace.
+  gtk_window_stick(window);
   gtk_window_set_gravity(window, GDK_GRAVITY_NORTH_WEST);
   gtk_widget_set_app_paintable(window_, TRUE);
   gtk_widget_add_events(window_, GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK |
