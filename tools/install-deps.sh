@@ -11,10 +11,11 @@ packages=(
 )
 
 # The desktop end-to-end tests: a virtual X server, a compositor, a tray host,
-# pointer automation, window inspection and screenshots.
+# pointer automation, window inspection and screenshots; for placement, Xorg's
+# dummy driver (two monitors) and a window manager that honours struts.
 if [[ ${VELMORANT_DESKTOP_TESTS:-1} == 1 ]]; then
   packages+=(xvfb xauth picom xcompmgr trayer xdotool x11-utils x11-xserver-utils imagemagick
-             x11-apps)
+             x11-apps xserver-xorg-core xserver-xorg-video-dummy openbox)
 fi
 
 missing=()

@@ -36,190 +36,15 @@ fi
 
 readonly screen_w=1280 screen_h=800
 readonly root_colour='#336699'
-work=$(mktemp -d "${TMPDIR:-/tmp}/velmorant-desktop.XXXXXX")
+# shellcheck source-path=SCRIPTDIR source=desktop_lib.sh
+source "$(dirname "${BASH_SOURCE[0]}")/desktop_lib.sh"
+desktop_setup desktop
 shots=$work/shots
-mkdir -p "$shots" "$work/home/.config" "$work/run"
-chmod 700 "$work/run"
-export HOME=$work/home XDG_CONFIG_HOME=$work/home/.config XDG_RUNTIME_DIR=$work/run
-# Nothing from the desktop this runs on may reach the clock.
-unset DBUS_SESSION_BUS_ADDRESS WAYLAND_DISPLAY GDK_DPI_SCALE GTK_THEME
-export NO_AT_BRIDGE=1 GDK_SCALE=1 VELMORANT_TRACE=1
-reg=$XDG_CONFIG_HOME/Brontavellicor/Velmorant.reg
-
-passed=0
-failed=0
-started=()  # every process this script started, the X server first
-xvfb_pid=
+mkdir -p "$shots"
 compositor_pid=
-clock_pid=
-clock_win=
-clock_err=
-
-# Ends every process started here, keeps the evidence of a failure and prints
-# the summary last, whatever way the script ends.
-cleanup() {
-  local status=$? pid
-  exec 2>/dev/null  # bash would report each child ended by a signal
-  # Clients go before the server, so none of them complains about a lost display.
-  for ((i = ${#started[@]} - 1; i >= 0; i--)); do kill -TERM "${started[i]}" 2>/dev/null; done
-  for _ in $(seq 20); do
-    local alive=0
-    for pid in "${started[@]}"; do running "$pid" && alive=1; done
-    ((alive)) || break
-    sleep 0.05
-  done
-  for pid in "${started[@]}"; do kill -KILL "$pid" 2>/dev/null; wait "$pid" 2>/dev/null; done
-  if ((failed > 0 || status != 0)) || [[ ${VELMORANT_DESKTOP_KEEP:-0} == 1 ]]; then
-    echo "screenshots and logs kept in $work"
-  else
-    rm -rf "$work"
-  fi
-  echo "$passed passed, $failed failed"
-  ((failed > 0 && status == 0)) && status=1
-  exit "$status"
-}
-trap cleanup EXIT
-trap 'exit 130' INT TERM HUP
-
-pass() { passed=$((passed + 1)); echo "ok - $1"; }
-fail() { failed=$((failed + 1)); echo "not ok - $1: ${*:2}"; }
-
-ended() { ! running "$1"; }
-
-running() {
-  local state
-  [[ -n $1 && -r /proc/$1/stat ]] || return 1
-  read -r _ _ state _ <"/proc/$1/stat" 2>/dev/null || return 1
-  [[ $state != Z ]]
-}
-
-wait_for() {  # seconds, command...: polls until the command succeeds
-  local tries=$(($1 * 20))
-  shift
-  until "$@"; do
-    ((tries-- > 0)) || return 1
-    sleep 0.05
-  done
-}
-
-forget() {  # pid: a process that has been waited for, whose number may be reused
-  local kept=() pid
-  for pid in "${started[@]}"; do [[ $pid == "$1" ]] || kept+=("$pid"); done
-  started=("${kept[@]}")
-}
-
-# Its stderr is closed: bash reports there each child that a signal ended.
-exit_code=
-wait_exit() {  # pid, seconds: sets exit_code; a process still running then is killed (code 137)
-  local pid=$1
-  wait_for "$2" ended "$pid" || kill -KILL "$pid"
-  wait "$pid"
-  exit_code=$?
-  forget "$pid"
-} 2>/dev/null
-
-toplevels() {  # "id rest-of-line" for each child of the root window
-  xwininfo -root -children 2>/dev/null | sed -n 's/^ *\(0x[0-9a-f]*\) \(.*\)$/\1 \2/p'
-}
-
-viewable() { xwininfo -id "$1" 2>/dev/null | grep -q 'Map State: IsViewable'; }
-
-find_window() {  # exact title, pid: the process's viewable top-level window with that title
-  local title=$1 pid=$2 id rest
-  while read -r id rest; do
-    [[ $rest == "\"$title\":"* ]] || continue
-    [[ $(xprop -id "$id" _NET_WM_PID 2>/dev/null) == *" = $pid" ]] || continue
-    if viewable "$id"; then
-      echo "$id"
-      return 0
-    fi
-  done < <(toplevels)
-  return 1
-}
-
-windows_of_type() {  # _NET_WM_WINDOW_TYPE suffix: the viewable top-level windows of that type
-  local id rest
-  while read -r id rest; do
-    [[ $(xprop -id "$id" _NET_WM_WINDOW_TYPE 2>/dev/null) == *"_NET_WM_WINDOW_TYPE_$1"* ]] ||
-      continue
-    viewable "$id" && echo "$id"
-  done < <(toplevels)
-}
-menu_count() { windows_of_type POPUP_MENU | wc -l; }
-menus_open() { (($(menu_count) == $1)); }
-
-geometry() {  # window: "x y width height" on the screen
-  xwininfo -id "$1" 2>/dev/null | awk '/Absolute upper-left X/ {x = $NF}
-    /Absolute upper-left Y/ {y = $NF} /^ *Width:/ {w = $NF} /^ *Height:/ {h = $NF}
-    END {print x, y, w, h}'
-}
-
-has_geometry() { [[ $(geometry "$1") == "$2" ]]; }
-
-expect_geometry() {  # check name, window, "x y w h"
-  if wait_for 5 has_geometry "$2" "$3"; then
-    pass "$1"
-  else
-    fail "$1" "geometry $(geometry "$2"), want $3"
-  fi
-}
-
-clock_found() { clock_win=$(find_window "Velmo Clock" "$clock_pid"); }
-
-start_clock() {  # tag: starts a copy and waits for its window
-  clock_err=$work/$1.err
-  "$bin" >"$work/$1.out" 2>"$clock_err" &
-  clock_pid=$!
-  started+=("$clock_pid")
-  clock_win=
-  wait_for 10 clock_found
-}
-
-# Sets cx, cy to the centre of the clock.
-centre() {
-  local x y w h
-  read -r x y w h < <(geometry "$clock_win")
-  cx=$((x + w / 2))
-  cy=$((y + h / 2))
-}
-
-drag() {  # button, steps, dx, dy: presses at the clock's centre and moves in steps
-  local button=$1 steps=$2 dx=$3 dy=$4 i
-  centre
-  xdotool mousemove "$cx" "$cy" mousedown "$button"
-  for ((i = 0; i < steps; i++)); do
-    sleep 0.03
-    xdotool mousemove_relative -- "$dx" "$dy"
-  done
-  sleep 0.05
-  xdotool mouseup "$button"
-}
-
-open_menu() {  # right click at the clock's centre; true when the menu came up
-  centre
-  xdotool mousemove "$cx" "$cy" click 3
-  wait_for 5 menus_open 1 || return 1
-  sleep 0.2  # the menu takes the keyboard just after it maps
-}
-
-menu_exit() {  # chooses Exit, the last item, with the keyboard
-  open_menu || return 1
-  xdotool key Up Return
-}
 
 last_trace() { grep 'velmorant: renderer' "$clock_err" | tail -1; }
 trace_is() { [[ $(last_trace) == "$1" ]]; }
-
-reg_value() { sed -n "s/^\"$1\"=\\(.*\\)\r\$/\\1/p" "$reg" | head -1; }
-reg_int() {  # a dword value as a signed number
-  local hex
-  hex=$(reg_value "$1")
-  hex=${hex#dword:}
-  [[ $hex =~ ^[0-9a-f]{8}$ ]] || return 1
-  local n=$((16#$hex))
-  ((n > 0x7fffffff)) && n=$((n - 0x100000000))
-  echo "$n"
-}
 
 shot() { /usr/bin/import -window root "$shots/$1.png"; }
 pixel() {  # file, x, y: "#rrggbb"
@@ -283,19 +108,10 @@ start_compositor() {
 
 # --- the desktop -----------------------------------------------------------
 
-# -noreset: the server would otherwise reset, root colour included, whenever its
-# last client leaves.
-Xvfb -displayfd 3 -screen 0 "${screen_w}x${screen_h}x24" -nolisten tcp -noreset \
-  3>"$work/display" >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-started+=("$xvfb_pid")
-display_known() { grep -q '^[0-9][0-9]*$' "$work/display"; }
-if ! wait_for 20 display_known; then
+if ! start_xvfb "${screen_w}x${screen_h}"; then
   fail "X server" "Xvfb did not start: $(cat "$work/xvfb.log")"
   exit 1
 fi
-DISPLAY=:$(head -1 "$work/display")
-export DISPLAY
 xsetroot -solid "$root_colour"
 if start_compositor; then pass "compositor runs"; else fail "compositor runs" "no window"; fi
 trayer >"$work/trayer.log" 2>&1 &
@@ -549,14 +365,15 @@ check_exit "Exit in the menu ends the program with 0"
 
 want_names="AutoRun Path Version Language HandsColor FrameColor SpotsColor DotsColor SecColor \
 PinColor BKColor Frame Spots Dots Sec BLB BLT Hide OnTop Fx Fy Fw Fh"
-names=$(sed -n 's/^"\([A-Za-z]*\)"=.*/\1/p' "$reg" 2>/dev/null | tr '\n' ' ')
-if [[ $(head -1 "$reg" 2>/dev/null) == $'Windows Registry Editor Version 5.00\r' ]] &&
-  grep -qxF $'[HKEY_CURRENT_USER\\Software\\Brontavellicor\\Velmorant]\r' "$reg" &&
+names=$(reg_text 2>/dev/null | sed -n 's/^"\([A-Za-z]*\)"=.*/\1/p' | tr '\n' ' ')
+if [[ $(head -c 2 "$reg" | od -An -tx1 | tr -d ' \n') == fffe &&
+  $(reg_text 2>/dev/null | head -1) == $'Windows Registry Editor Version 5.00\r' ]] &&
+  reg_text | grep -qxF $'[HKEY_CURRENT_USER\\Software\\Brontavellicor\\Velmorant]\r' &&
   [[ ${names% } == "$want_names" && $(reg_value Version) == '"2"' ]]; then
   pass "Exit saves every value, in order, with Version 2"
 else
   fail "Exit saves every value, in order, with Version 2" \
-    "file: $(head -c 300 "$reg" 2>&1 | tr '\r\n' ' ')"
+    "file: $(reg_text 2>&1 | head -c 300 | tr '\r\n' ' ')"
 fi
 saved="$(reg_int Fx) $(reg_int Fy) $(reg_int Fw) $(reg_int Fh) $(reg_int Language)"
 if [[ $saved == "123 45 300 300 2" && $(reg_value Path) == "\"$bin\"" ]]; then
@@ -753,8 +570,10 @@ fi
 # later: whatever the moment, the settings file is the old one or the new one,
 # whole.
 reg_whole() {
-  [[ $(head -n 1 "$reg" | tr -d '\r') == "Windows Registry Editor Version 5.00" ]] &&
-    grep -q '^"Version"="2"' "$reg" && grep -q '^"Fh"=dword:[0-9a-f]\{8\}' "$reg"
+  local text
+  text=$(reg_text 2>/dev/null) || return 1
+  [[ $(head -n 1 <<<"$text" | tr -d '\r') == "Windows Registry Editor Version 5.00" ]] &&
+    grep -q '^"Version"="2"' <<<"$text" && grep -q '^"Fh"=dword:[0-9a-f]\{8\}' <<<"$text"
 }
 torn=0
 rounds=0

@@ -1,0 +1,220 @@
+# shellcheck shell=bash
+# What the desktop end-to-end tests share: a private home and X server, the
+# bookkeeping of checks and processes, finding and driving the clock's window,
+# and reading the settings file. Sourced; the script sets `bin` to the clock.
+
+# Functions that run through wait_for and the trap look unreachable to it:
+# shellcheck disable=SC2317
+
+passed=0
+failed=0
+started=()  # every process the script started, the X server first
+xvfb_pid=
+clock_pid=
+clock_win=
+clock_err=
+
+# A private home, runtime folder and settings file under a new work folder,
+# and the trap that ends everything the script started.
+desktop_setup() {  # name of the work folder
+  work=$(mktemp -d "${TMPDIR:-/tmp}/velmorant-$1.XXXXXX")
+  mkdir -p "$work/home/.config" "$work/run"
+  chmod 700 "$work/run"
+  export HOME=$work/home XDG_CONFIG_HOME=$work/home/.config XDG_RUNTIME_DIR=$work/run
+  # Nothing from the desktop this runs on may reach the clock.
+  unset DBUS_SESSION_BUS_ADDRESS WAYLAND_DISPLAY GDK_DPI_SCALE GTK_THEME
+  export NO_AT_BRIDGE=1 GDK_SCALE=1 VELMORANT_TRACE=1
+  reg=$XDG_CONFIG_HOME/Brontavellicor/Velmorant.reg
+  trap cleanup EXIT
+  trap 'exit 130' INT TERM HUP
+}
+
+# Ends every process started here, keeps the evidence of a failure and prints
+# the summary last, whatever way the script ends.
+cleanup() {
+  local status=$? pid
+  exec 2>/dev/null  # bash would report each child ended by a signal
+  # Clients go before the server, so none of them complains about a lost display.
+  for ((i = ${#started[@]} - 1; i >= 0; i--)); do kill -TERM "${started[i]}" 2>/dev/null; done
+  for _ in $(seq 20); do
+    local alive=0
+    for pid in "${started[@]}"; do running "$pid" && alive=1; done
+    ((alive)) || break
+    sleep 0.05
+  done
+  for pid in "${started[@]}"; do kill -KILL "$pid" 2>/dev/null; wait "$pid" 2>/dev/null; done
+  if ((failed > 0 || status != 0)) || [[ ${VELMORANT_DESKTOP_KEEP:-0} == 1 ]]; then
+    echo "screenshots and logs kept in $work"
+  else
+    rm -rf "$work"
+  fi
+  echo "$passed passed, $failed failed"
+  ((failed > 0 && status == 0)) && status=1
+  exit "$status"
+}
+
+pass() { passed=$((passed + 1)); echo "ok - $1"; }
+fail() { failed=$((failed + 1)); echo "not ok - $1: ${*:2}"; }
+
+ended() { ! running "$1"; }
+
+running() {
+  local state
+  [[ -n $1 && -r /proc/$1/stat ]] || return 1
+  read -r _ _ state _ <"/proc/$1/stat" 2>/dev/null || return 1
+  [[ $state != Z ]]
+}
+
+wait_for() {  # seconds, command...: polls until the command succeeds
+  local tries=$(($1 * 20))
+  shift
+  until "$@"; do
+    ((tries-- > 0)) || return 1
+    sleep 0.05
+  done
+}
+
+forget() {  # pid: a process that has been waited for, whose number may be reused
+  local kept=() pid
+  for pid in "${started[@]}"; do [[ $pid == "$1" ]] || kept+=("$pid"); done
+  started=("${kept[@]}")
+}
+
+# Its stderr is closed: bash reports there each child that a signal ended.
+exit_code=
+wait_exit() {  # pid, seconds: sets exit_code; a process still running then is killed (code 137)
+  local pid=$1
+  wait_for "$2" ended "$pid" || kill -KILL "$pid"
+  wait "$pid"
+  exit_code=$?
+  forget "$pid"
+} 2>/dev/null
+
+# -noreset: the server would otherwise reset, root colour included, whenever its
+# last client leaves.
+start_xvfb() {  # WIDTHxHEIGHT: sets xvfb_pid and exports DISPLAY
+  Xvfb -displayfd 3 -screen 0 "$1x24" -nolisten tcp -noreset \
+    3>"$work/display" >"$work/xvfb.log" 2>&1 &
+  xvfb_pid=$!
+  started+=("$xvfb_pid")
+  wait_for 20 display_known "$work/display" || return 1
+  DISPLAY=:$(head -1 "$work/display")
+  export DISPLAY
+}
+display_known() { grep -q '^[0-9][0-9]*$' "$1" 2>/dev/null; }
+
+toplevels() {  # "id rest-of-line" for each child of the root window
+  xwininfo -root -children 2>/dev/null | sed -n 's/^ *\(0x[0-9a-f]*\) \(.*\)$/\1 \2/p'
+}
+
+# Every window at any depth: a window manager puts each client in a frame of
+# its own.
+all_windows() {
+  xwininfo -root -tree 2>/dev/null | sed -n 's/^ *\(0x[0-9a-f]*\) \(.*\)$/\1 \2/p'
+}
+
+viewable() { xwininfo -id "$1" 2>/dev/null | grep -q 'Map State: IsViewable'; }
+
+find_window() {  # exact title, pid: the process's viewable client window with that title
+  local title=$1 pid=$2 id rest
+  while read -r id rest; do
+    [[ $rest == "\"$title\":"* ]] || continue
+    [[ $(xprop -id "$id" _NET_WM_PID 2>/dev/null) == *" = $pid" ]] || continue
+    if viewable "$id"; then
+      echo "$id"
+      return 0
+    fi
+  done < <(all_windows)
+  return 1
+}
+
+windows_of_type() {  # _NET_WM_WINDOW_TYPE suffix: the viewable top-level windows of that type
+  local id rest
+  while read -r id rest; do
+    [[ $(xprop -id "$id" _NET_WM_WINDOW_TYPE 2>/dev/null) == *"_NET_WM_WINDOW_TYPE_$1"* ]] ||
+      continue
+    viewable "$id" && echo "$id"
+  done < <(toplevels)
+}
+menu_count() { windows_of_type POPUP_MENU | wc -l; }
+menus_open() { (($(menu_count) == $1)); }
+
+geometry() {  # window: "x y width height" on the screen
+  xwininfo -id "$1" 2>/dev/null | awk '/Absolute upper-left X/ {x = $NF}
+    /Absolute upper-left Y/ {y = $NF} /^ *Width:/ {w = $NF} /^ *Height:/ {h = $NF}
+    END {print x, y, w, h}'
+}
+
+has_geometry() { [[ $(geometry "$1") == "$2" ]]; }
+
+expect_geometry() {  # check name, window, "x y w h"
+  if wait_for 5 has_geometry "$2" "$3"; then
+    pass "$1"
+  else
+    fail "$1" "geometry $(geometry "$2"), want $3"
+  fi
+}
+
+clock_found() { clock_win=$(find_window "Velmo Clock" "$clock_pid"); }
+
+start_clock() {  # tag: starts a copy and waits for its window
+  clock_err=$work/$1.err
+  "$bin" >"$work/$1.out" 2>"$clock_err" &
+  clock_pid=$!
+  started+=("$clock_pid")
+  clock_win=
+  wait_for 10 clock_found
+}
+
+# Sets cx, cy to the centre of the clock.
+centre() {
+  local x y w h
+  read -r x y w h < <(geometry "$clock_win")
+  cx=$((x + w / 2))
+  cy=$((y + h / 2))
+}
+
+drag() {  # button, steps, dx, dy: presses at the clock's centre and moves in steps
+  local button=$1 steps=$2 dx=$3 dy=$4 i
+  centre
+  xdotool mousemove "$cx" "$cy" mousedown "$button"
+  for ((i = 0; i < steps; i++)); do
+    sleep 0.03
+    xdotool mousemove_relative -- "$dx" "$dy"
+  done
+  sleep 0.05
+  xdotool mouseup "$button"
+}
+
+open_menu() {  # right click at the clock's centre; true when the menu came up
+  centre
+  xdotool mousemove "$cx" "$cy" click 3
+  wait_for 5 menus_open 1 || return 1
+  sleep 0.2  # the menu takes the keyboard just after it maps
+}
+
+menu_exit() {  # chooses Exit, the last item, with the keyboard
+  open_menu || return 1
+  xdotool key Up Return
+}
+
+# The settings file as UTF-8 text, whether it is stored as UTF-8 or as
+# UTF-16LE behind its byte order mark.
+reg_text() {
+  [[ -r $reg ]] || return 1
+  if [[ $(head -c 2 "$reg" | od -An -tx1 | tr -d ' \n') == fffe ]]; then
+    iconv -f UTF-16 -t UTF-8 "$reg"
+  else
+    cat "$reg"
+  fi
+}
+reg_value() { reg_text 2>/dev/null | sed -n "s/^\"$1\"=\\(.*\\)\r\$/\\1/p" | head -1; }
+reg_int() {  # a dword value as a signed number
+  local hex
+  hex=$(reg_value "$1")
+  hex=${hex#dword:}
+  [[ $hex =~ ^[0-9a-f]{8}$ ]] || return 1
+  local n=$((16#$hex))
+  ((n > 0x7fffffff)) && n=$((n - 0x100000000))
+  echo "$n"
+}
