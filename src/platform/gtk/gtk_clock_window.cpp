@@ -155,9 +155,11 @@ void GtkClockWindow::ApplyPlacement() {
   const LogicalRect logical = ToLogical(placement_, scale);
   gtk_window_move(window, logical.x, logical.y);
   gtk_window_resize(window, logical.width, logical.height);
-  requested_[next_request_] = {logical.x * scale, logical.y * scale, logical.width * scale,
-                               logical.height * scale};
-  next_request_ = (next_request_ + 1) % requested_.size();
+  pending_.push_back(
+      {logical.x * scale, logical.y * scale, logical.width * scale, logical.height * scale});
+  // Requests GTK merged or the window manager ignored are never answered.
+  constexpr size_t kMostPending = 32;
+  if (pending_.size() > kMostPending) pending_.pop_front();
 }
 
 gboolean GtkClockWindow::OnConfigure(GtkWidget*, GdkEventConfigure* event, gpointer data) {
@@ -170,8 +172,14 @@ gboolean GtkClockWindow::OnConfigure(GtkWidget*, GdkEventConfigure* event, gpoin
   gtk_window_get_position(GTK_WINDOW(self->window_), &actual.Fx, &actual.Fy);
   actual.Fx *= scale;
   actual.Fy *= scale;
-  for (const WindowPlacement& asked : self->requested_) {
-    if (asked == actual) return FALSE;
+  // The answer to a request also answers the ones before it; a place the
+  // window manager pins the window to is reported even if it was asked for
+  // once, long ago.
+  std::deque<WindowPlacement>& pending = self->pending_;
+  const auto answered = std::find(pending.begin(), pending.end(), actual);
+  if (answered != pending.end()) {
+    pending.erase(pending.begin(), answered + 1);
+    return FALSE;
   }
   self->placement_ = actual;
   self->events_.moved_by_system(actual);

@@ -2,7 +2,7 @@
 
 #include <gtk/gtk.h>
 
-#include <array>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
@@ -93,11 +93,10 @@ class GtkClockWindow final : public ClockWindow {
   int32_t total_alpha_ = 255;
   WindowShape shape_;
 
-  // The places and sizes recently asked of X11, which answers each of them
-  // later: a configure event matching one of them is that answer, not the
-  // window manager's own choice.
-  std::array<WindowPlacement, 16> requested_{};
-  size_t next_request_ = 0;
+  // The places and sizes asked of X11 and not yet answered, oldest first: a
+  // configure event matching one of them is that answer, not the window
+  // manager's own choice.
+  std::deque<WindowPlacement> pending_;
 };
 
 }  // namespace velmorant
