@@ -124,6 +124,12 @@ class GtkClockApp {
     self->form_->WMDwmCompositionChanged();
     self->TraceRenderer();
   }
+  void TimeChanged(const char* what) {
+    form_->WMTimeChange();
+    if (std::getenv("VELMORANT_TRACE") != nullptr) {
+      std::fprintf(stderr, "velmorant: %s changed, redrawn\n", what);
+    }
+  }
   // With VELMORANT_TRACE set, says on stderr which back-end draws, so that
   // tests can watch the switch a compositor change causes.
   void TraceRenderer() const {
@@ -133,13 +139,13 @@ class GtkClockApp {
   }
   static gboolean OnTimeSet(gint, GIOCondition, gpointer data) {
     auto* self = static_cast<GtkClockApp*>(data);
-    if (self->time_watch_.Consume()) self->form_->WMTimeChange();
+    if (self->time_watch_.Consume()) self->TimeChanged("time");
     return G_SOURCE_CONTINUE;
   }
   // A new time zone moves the hands as a new time does.
   static gboolean OnZoneChanged(gint, GIOCondition, gpointer data) {
     auto* self = static_cast<GtkClockApp*>(data);
-    if (self->zone_watch_.Consume()) self->form_->WMTimeChange();
+    if (self->zone_watch_.Consume()) self->TimeChanged("zone");
     return G_SOURCE_CONTINUE;
   }
   // The session is ending (or the user interrupted us): keep the settings,

@@ -1,0 +1,184 @@
+#!/usr/bin/env bash
+# Runs the real clock as a Linux session meets it: a start in a tray that
+# prints nothing, the hint after the menu was dismissed, one clock for each
+# display, a change of the system's time zone, and a monitor at double scale,
+# where the dial must be drawn at the device's pixels, not stretched.
+#
+# Usage: session_test.sh path/to/velmorant path/to/velmorant-tool
+# Set VELMORANT_DESKTOP_KEEP=1 to keep the logs after a pass.
+
+# Functions that run through wait_for and the trap look unreachable to it:
+# shellcheck disable=SC2317
+set -u
+
+if [[ $# -ne 2 || ! -x $1 || ! -x $2 ]]; then
+  echo "usage: $0 path/to/velmorant path/to/velmorant-tool" >&2
+  exit 2
+fi
+bin=$(realpath "$1")
+tool=$(realpath "$2")
+
+missing=()
+for program in Xvfb trayer xdotool xwininfo xprop iconv; do
+  command -v "$program" >/dev/null || missing+=("$program")
+done
+faketime_lib=$(find /usr/lib -name libfaketime.so.1 -print -quit 2>/dev/null)
+[[ -n $faketime_lib ]] || missing+=(libfaketime)
+[[ -x /usr/bin/convert && -x /usr/bin/compare ]] || missing+=(imagemagick)
+if ((${#missing[@]} > 0)); then
+  echo "missing ${missing[*]}: skipping the session tests"
+  exit 77
+fi
+
+# shellcheck source-path=SCRIPTDIR source=desktop_lib.sh
+source "$(dirname "${BASH_SOURCE[0]}")/desktop_lib.sh"
+desktop_setup session
+
+readonly screen_w=1280 screen_h=800
+if ! start_xvfb "${screen_w}x${screen_h}"; then
+  fail "X server" "Xvfb did not start: $(cat "$work/xvfb.log")"
+  exit 1
+fi
+first_display=$DISPLAY
+trayer >"$work/trayer.log" 2>&1 &
+started+=("$!")
+trayer_up() { toplevels | grep -q '("panel" "trayer")'; }
+wait_for 10 trayer_up || fail "tray host runs" "trayer shows no panel"
+
+end_clock() {  # ends the running copy with SIGTERM, which saves
+  kill -TERM "$clock_pid"
+  wait_exit "$clock_pid" 10
+}
+# What the clock said on stderr beyond the lines it traces for tests.
+told() { grep -v '^velmorant: \(renderer\|time changed\|zone changed\)' "$clock_err"; }
+
+# --- a start in a tray prints nothing -----------------------------------------
+if start_clock clean; then
+  sleep 1.5  # the tray icon docks meanwhile
+  if [[ -z $(told) ]]; then pass "a start in a tray prints nothing"; else
+    fail "a start in a tray prints nothing" "$(told | head -3)"
+  fi
+else
+  fail "a start in a tray prints nothing" "no window"
+  exit 1
+fi
+
+# --- the hint after the menu was dismissed ------------------------------------
+tooltip_up() { [[ -n $(windows_of_type TOOLTIP) ]]; }
+centre
+xdotool mousemove "$cx" "$cy" click 3
+if wait_for 5 menus_open 1; then
+  sleep 0.2
+  xdotool key Escape
+  wait_for 5 menus_open 0
+  # Off the clock and back within half a second.
+  xdotool mousemove 5 400
+  sleep 0.3
+  xdotool mousemove "$cx" $((cy + 40))
+  if wait_for 5 tooltip_up; then pass "the hint shows after Escape closed the menu"; else
+    fail "the hint shows after Escape closed the menu" "no hint window"
+  fi
+else
+  fail "the hint shows after Escape closed the menu" "no menu"
+fi
+xdotool mousemove 5 400
+
+# --- one clock for each display -----------------------------------------------
+first_pid=$clock_pid
+if start_xvfb "${screen_w}x${screen_h}"; then
+  if start_clock other-display; then
+    pass "a clock on a second display starts while the first runs"
+    end_clock
+  else
+    fail "a clock on a second display starts while the first runs" \
+      "no window; stderr: $(head -3 "$clock_err")"
+  fi
+else
+  fail "a clock on a second display starts while the first runs" "no second X server"
+fi
+export DISPLAY=$first_display
+clock_pid=$first_pid
+end_clock
+
+# --- a change of the system's time zone ---------------------------------------
+# In a mount namespace of its own, the clock gets a private copy of /etc, whose
+# zone link the test then replaces as a user's tool would.
+zone_changed() { grep -q '^velmorant: zone changed' "$clock_err"; }
+if [[ $(id -u) == 0 ]] && command -v unshare >/dev/null &&
+  [[ -e /usr/share/zoneinfo/Asia/Kolkata ]] && unshare -m true 2>/dev/null; then
+  mkdir -p "$work/etc"
+  cp -a /etc/. "$work/etc/" 2>/dev/null
+  clock_err=$work/zone.err
+  env -u TZ unshare -m bash -c 'mount --bind "$1" /etc && exec "$2"' _ "$work/etc" "$bin" \
+    >"$work/zone.out" 2>"$clock_err" &
+  clock_pid=$!
+  started+=("$clock_pid")
+  if wait_for 10 clock_found; then
+    ln -sfn /usr/share/zoneinfo/Asia/Kolkata "$work/etc/localtime.new"
+    # unshare and bash exec the clock: its process is the namespace's.
+    nsenter -t "$clock_pid" -m mv -T /etc/localtime.new /etc/localtime
+    if wait_for 3 zone_changed; then pass "a new time zone redraws the clock at once"; else
+      fail "a new time zone redraws the clock at once" "$(cat "$clock_err" | head -3)"
+    fi
+  else
+    fail "a new time zone redraws the clock at once" "no window"
+  fi
+  end_clock
+else
+  echo "# no mount namespace here: the zone watch is covered by its unit test"
+fi
+
+# --- double scale ---------------------------------------------------------------
+# Settings up to the second hand, which is off, so that the dial is the same
+# for the whole minute the test reads.
+write_settings() {
+  local pair
+  {
+    printf 'Windows Registry Editor Version 5.00\r\n\r\n'
+    printf '[HKEY_CURRENT_USER\\Software\\Brontavellicor\\Velmorant]\r\n'
+    printf '"Version"="2"\r\n'
+    # In hex: at 880, 0, side 400, BLB 10.
+    for pair in Language=2 OnTop=0 Hide=0 AutoRun=0 Fx=370 Fy=0 Fw=190 Fh=190 \
+      HandsColor=f0fbff FrameColor=f0caa6 SpotsColor=c0dcc0 DotsColor=f0caa6 PinColor=f0fbff \
+      SecColor=007fff BKColor=804000 BLB=a BLT=0 Frame=1 Spots=1 Dots=1 Sec=0; do
+      printf '"%s"=dword:%08x\r\n' "${pair%=*}" "$((16#${pair#*=}))"
+    done
+  } >"$reg"
+}
+write_settings
+clock_err=$work/scale.err
+# libfaketime, preloaded without its wrapper, which would fork; it comes after
+# AddressSanitizer's runtime in an ASan build.
+GDK_SCALE=2 ASAN_OPTIONS=${ASAN_OPTIONS:-}:verify_asan_link_order=0 \
+  LD_PRELOAD=$faketime_lib FAKETIME="@2024-06-04 10:15:00" \
+  "$bin" >"$work/scale.out" 2>"$clock_err" &
+clock_pid=$!
+started+=("$clock_pid")
+if wait_for 10 clock_found; then
+  expect_geometry "at double scale the clock keeps its 400 device pixels" "$clock_win" \
+    "880 0 400 400"
+  sleep 1
+  /usr/bin/import -window root "$work/scale2.png"
+  /usr/bin/convert "$work/scale2.png" -crop 400x400+880+0 +repage "$work/scale2-clock.png"
+  "$tool" render --side 400 --at 2024-06-04T10:15:00 --renderer gdiplus --set Sec=0 \
+    --set BLB=10 --out "$work/expected.png"
+  # Without a compositor the screen shows the premultiplied colours.
+  /usr/bin/convert "$work/expected.png" -background black -flatten "$work/expected-flat.png"
+  /usr/bin/convert "$work/expected-flat.png" -filter box -resize 200x200 -resize 400x400 \
+    "$work/stretched.png"
+  differing() { /usr/bin/compare -metric AE -fuzz 10% "$1" "$2" null: 2>&1 | cut -d' ' -f1; }
+  sharp=$(differing "$work/scale2-clock.png" "$work/expected-flat.png")
+  blurred=$(differing "$work/stretched.png" "$work/expected-flat.png")
+  # The rim's faint pixels are cut away without a compositor: a few hundred
+  # differ there; a stretched dial differs in thousands.
+  if ((sharp < 600 && blurred > 3 * sharp)); then
+    pass "at double scale the dial is drawn at the device's pixels"
+  else
+    fail "at double scale the dial is drawn at the device's pixels" \
+      "$sharp pixels differ from the render ($blurred for a stretched one)"
+  fi
+else
+  fail "at double scale the clock keeps its 400 device pixels" "no window"
+fi
+
+exit 0
