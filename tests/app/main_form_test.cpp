@@ -259,16 +259,35 @@ TEST(MainForm, DragStopsAtTheScreenEdges) {
   }
 }
 
-TEST(MainForm, ClickWithoutMovementMovesNothing) {
-  ClockFixture f;
-  MainForm& form = f.Start();
-  const WindowPlacement before = f.Placement();
-  const size_t presented = f.window.presented.size();
-  form.FormMouseDown(MouseButton::Left, 10, 10);
-  form.FormMouseMove(10, 10);
-  form.FormMouseUp(MouseButton::Left, 10, 10);
-  EXPECT_EQ(f.Placement(), before);
-  EXPECT_EQ(f.window.presented.size(), presented);
+// Presses that must not move, resize or open anything: a left click without
+// movement (it refreshes the hint), a right drag straight down (only
+// horizontal travel resizes, and any travel suppresses the menu), and the
+// middle button (it only clears the hint).
+TEST(MainForm, PressesThatChangeNothing) {
+  struct Case {
+    MouseButton button;
+    int32_t to_x, to_y;
+    bool hint_after;
+  };
+  for (const Case& c :
+       {Case{MouseButton::Left, 10, 10, true}, Case{MouseButton::Right, 10, 90, false},
+        Case{MouseButton::Middle, 300, 400, false}}) {
+    ClockFixture f;
+    MainForm& form = f.Start();
+    form.FormMouseEnter();
+    const WindowPlacement before = f.Placement();
+    const size_t presented = f.window.presented.size();
+    form.FormMouseDown(c.button, 10, 10);
+    EXPECT_TRUE(f.window.hint.empty());
+    form.FormMouseMove(c.to_x, c.to_y);
+    form.FormMouseUp(c.button, c.to_x, c.to_y);
+    EXPECT_EQ(f.Placement(), before);
+    // A first resize move draws the same side again: the last drag's side is 0.
+    if (c.button != MouseButton::Right) EXPECT_EQ(f.window.presented.size(), presented);
+    EXPECT_TRUE(f.menu.popups.empty());
+    EXPECT_EQ(f.window.hint.empty(), !c.hint_after);
+    EXPECT_EQ(f.window.cursor, PointerCursor::Hand);
+  }
 }
 
 TEST(MainForm, RightDragResizes) {
@@ -310,17 +329,6 @@ TEST(MainForm, ResizeRedrawsOnlyWhenTheSideChanges) {
   EXPECT_TRUE(f.menu.popups.empty());
 }
 
-TEST(MainForm, VerticalOnlyRightDragSuppressesTheMenu) {
-  ClockFixture f;
-  MainForm& form = f.Start();
-  const WindowPlacement before = f.Placement();
-  form.FormMouseDown(MouseButton::Right, 100, 100);
-  form.FormMouseMove(100, 180);
-  form.FormMouseUp(MouseButton::Right, 100, 180);
-  EXPECT_EQ(f.Placement(), before);
-  EXPECT_TRUE(f.menu.popups.empty());
-}
-
 TEST(MainForm, RightClickOpensTheMenuAtThePointer) {
   ClockFixture f;
   MainForm& form = f.Start();
@@ -343,21 +351,6 @@ TEST(MainForm, TheItemChosenInTheClocksMenuRuns) {
   g.form->FormMouseUp(MouseButton::Right, 30, 40);
   EXPECT_EQ(g.menu.popups.size(), 1u);
   EXPECT_FALSE(g.window.closed);
-}
-
-TEST(MainForm, MiddleButtonOnlyClearsTheHint) {
-  ClockFixture f;
-  MainForm& form = f.Start();
-  form.FormMouseEnter();
-  EXPECT_FALSE(f.window.hint.empty());
-  const WindowPlacement before = f.Placement();
-  form.FormMouseDown(MouseButton::Middle, 30, 40);
-  EXPECT_TRUE(f.window.hint.empty());
-  form.FormMouseMove(300, 400);
-  form.FormMouseUp(MouseButton::Middle, 300, 400);
-  EXPECT_EQ(f.Placement(), before);
-  EXPECT_TRUE(f.menu.popups.empty());
-  EXPECT_TRUE(f.window.hint.empty());
 }
 
 TEST(MainForm, LeavingTheWindowEndsADrag) {

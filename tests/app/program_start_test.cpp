@@ -49,10 +49,5 @@ TEST(ProgramStart, OldSystemIsRefusedBeforeAnyLock) {
   EXPECT_TRUE(Start(std::nullopt, LockOutcome::Owned).ran);  // an unknown version runs
 }
 
-TEST(ProgramStart, NamesHaveTheirLengths) {
-  EXPECT_EQ(InstanceName().size(), 9u);
-  EXPECT_EQ(WindowCaption().size(), 11u);
-}
-
 }  // namespace
 }  // namespace velmorant

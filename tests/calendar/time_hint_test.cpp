@@ -13,20 +13,23 @@ std::u16string HintAt(LanguageId language, LocalDateTime moment) {
 
 const auto kJune4th0905 = LocalDateTime::FromParts(2024, 6, 4, 9, 5);
 
-TEST(BuildTimeHint, WorkedExampleInEnglish) {
-  EXPECT_EQ(HintAt(LanguageId::English, kJune4th0905),
-            u" Tuesday  \r\n  9 : 05   A.M. \r\n\r\n Khordad \r\n 15 /   3 / 1403 \r\n\r\n"
-            u" June \r\n   4 /   6 / 2024 ");
-}
-
-TEST(BuildTimeHint, WorkedExampleInPersian) {
-  EXPECT_EQ(HintAt(LanguageId::Persian, kJune4th0905),
-            u" سه شنبه  \r\n  ۹ : ۰۵   نیمروز \r\n\r\n خرداد \r\n ۱۵ /   ۳ / ۱۴۰۳ \r\n\r\n"
-            u" ژوین \r\n   ۴ /   ۶ / ۲۰۲۴ ");
+TEST(BuildTimeHint, WorkedExampleInEachLanguage) {
+  const std::pair<LanguageId, std::u16string_view> cases[] = {
+      {LanguageId::English,
+       u" Tuesday  \r\n  9 : 05   A.M. \r\n\r\n Khordad \r\n 15 /   3 / 1403 \r\n\r\n"
+       u" June \r\n   4 /   6 / 2024 "},
+      {LanguageId::Persian,
+       u" سه شنبه  \r\n  ۹ : ۰۵   نیمروز \r\n\r\n خرداد \r\n ۱۵ /   ۳ / ۱۴۰۳ \r\n\r\n"
+       u" ژوین \r\n   ۴ /   ۶ / ۲۰۲۴ "},
+  };
+  for (const auto& [language, hint] : cases) {
+    EXPECT_EQ(HintAt(language, kJune4th0905), hint) << static_cast<int>(language);
+  }
 }
 
 TEST(BuildTimeHint, December21st2024InEnglish) {
-  const auto lines = SplitCrLf(HintAt(LanguageId::English, LocalDateTime::FromParts(2024, 12, 21, 18, 0)));
+  const auto lines =
+      SplitCrLf(HintAt(LanguageId::English, LocalDateTime::FromParts(2024, 12, 21, 18, 0)));
   ASSERT_EQ(lines.size(), 8u);
   EXPECT_EQ(lines[0], u" Saturday  ");
   EXPECT_EQ(lines[3], u" Dey ");
@@ -53,7 +56,8 @@ TEST(BuildTimeHint, TimeLineAroundTheClock) {
       {LanguageId::Persian, 23, 59, u" ۱۱ : ۵۹   پسین "},
   };
   for (const auto& c : cases) {
-    const auto lines = SplitCrLf(HintAt(c.language, LocalDateTime::FromParts(2024, 6, 4, c.hour, c.minute)));
+    const auto lines =
+        SplitCrLf(HintAt(c.language, LocalDateTime::FromParts(2024, 6, 4, c.hour, c.minute)));
     EXPECT_EQ(lines.at(1), c.line) << c.hour << ":" << c.minute;
   }
 }
@@ -76,13 +80,15 @@ TEST(BuildTimeHint, ShapeAndDigitsHoldForEveryLanguage) {
 }
 
 TEST(BuildTimeHint, KeepsTheSolarDateBeyondTheStoredLeapYears) {
-  const auto lines = SplitCrLf(HintAt(LanguageId::English, LocalDateTime::FromParts(2028, 3, 20, 8, 0)));
+  const auto lines =
+      SplitCrLf(HintAt(LanguageId::English, LocalDateTime::FromParts(2028, 3, 20, 8, 0)));
   EXPECT_EQ(lines.at(3), u" Farvardin ");
   EXPECT_EQ(lines.at(4), u"   1 /   1 / 1407 ");
 }
 
 TEST(BuildTimeHint, LeavesTheSolarLinesEmptyWhereNoCalendarAnswers) {
-  const auto lines = SplitCrLf(HintAt(LanguageId::English, LocalDateTime::FromParts(2200, 1, 1, 8, 0)));
+  const auto lines =
+      SplitCrLf(HintAt(LanguageId::English, LocalDateTime::FromParts(2200, 1, 1, 8, 0)));
   ASSERT_EQ(lines.size(), 8u);
   EXPECT_EQ(lines[3], u"");
   EXPECT_EQ(lines[4], u"");

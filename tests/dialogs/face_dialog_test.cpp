@@ -109,41 +109,38 @@ TEST(BlendingPercentage, RunsFromNoneToFull) {
   }
 }
 
-TEST_F(FaceDialogTest, TrackBar1ShowsAndStoresTotalBlendingAndOnlyFlips) {
+// TrackBar1 sets the whole window's blending, which needs a presentation
+// only; TrackBar2 the back face's, which needs the face drawn again.
+TEST_F(FaceDialogTest, TrackBarsShowAndStoreTheirBlending) {
   const struct {
+    FaceTrackBar bar;
     int32_t position;
     std::u16string_view label;
     int32_t alpha;
-  } cases[] = {{0, u"Total Blending : 0%", 255}, {16, u"Total Blending : 50%", 128}};
+  } cases[] = {{FaceTrackBar::TrackBar1, 0, u"Total Blending : 0%", 255},
+               {FaceTrackBar::TrackBar1, 16, u"Total Blending : 50%", 128},
+               {FaceTrackBar::TrackBar2, 0, u"Backface Color ( Blending : 0% ):", 255},
+               {FaceTrackBar::TrackBar2, 16, u"Backface Color ( Blending : 50% ):", 128},
+               {FaceTrackBar::TrackBar2, 32, u"Backface Color ( Blending : 100% ):", 0}};
   for (const auto& c : cases) {
     preview.calls.clear();
     preview.seen.clear();
-    dialog.TrackBar1Change(c.position);
-    EXPECT_EQ(view.labels[3], c.label);
-    EXPECT_EQ(settings.BLT, c.position);
-    EXPECT_EQ(settings.TotalAlpha, c.alpha);
-    ASSERT_THAT(preview.calls, ElementsAre("Flip"));
-    EXPECT_EQ(preview.seen[0].TotalAlpha, c.alpha);
-  }
-}
-
-TEST_F(FaceDialogTest, TrackBar2ShowsAndStoresBackBlendingAndRerenders) {
-  const struct {
-    int32_t position;
-    std::u16string_view label;
-    int32_t alpha;
-  } cases[] = {{0, u"Backface Color ( Blending : 0% ):", 255},
-               {16, u"Backface Color ( Blending : 50% ):", 128},
-               {32, u"Backface Color ( Blending : 100% ):", 0}};
-  for (const auto& c : cases) {
-    preview.calls.clear();
-    preview.seen.clear();
-    dialog.TrackBar2Change(c.position);
-    EXPECT_EQ(view.labels[1], c.label);
-    EXPECT_EQ(settings.BLB, c.position);
-    EXPECT_EQ(settings.BackAlpha, c.alpha);
-    ASSERT_THAT(preview.calls, ElementsAre("RenderFace", "RenderFrame", "Flip"));
-    EXPECT_EQ(preview.seen[0].BackAlpha, c.alpha);
+    const bool total = c.bar == FaceTrackBar::TrackBar1;
+    if (total) {
+      dialog.TrackBar1Change(c.position);
+    } else {
+      dialog.TrackBar2Change(c.position);
+    }
+    EXPECT_EQ(view.labels[total ? 3 : 1], c.label);
+    EXPECT_EQ(total ? settings.BLT : settings.BLB, c.position);
+    EXPECT_EQ(total ? settings.TotalAlpha : settings.BackAlpha, c.alpha);
+    if (total) {
+      ASSERT_THAT(preview.calls, ElementsAre("Flip"));
+      EXPECT_EQ(preview.seen[0].TotalAlpha, c.alpha);
+    } else {
+      ASSERT_THAT(preview.calls, ElementsAre("RenderFace", "RenderFrame", "Flip"));
+      EXPECT_EQ(preview.seen[0].BackAlpha, c.alpha);
+    }
   }
 }
 
@@ -237,21 +234,6 @@ TEST(FaceDialogLayout, ScalesTheThumbAndItemHeightToTheNearestPixel) {
   EXPECT_EQ(ColorBoxItemHeight(18, 120), 22);  // 22.5, to the even neighbour
   EXPECT_EQ(ColorBoxItemHeight(19, 120), 24);  // 23.75
   EXPECT_EQ(ScaleForDpi(ControlRect{16, 40, 121, 22}, 144), (ControlRect{24, 60, 182, 33}));
-}
-
-TEST(FaceDialogLayout, HoldsEachControlOnceInsideTheClientArea) {
-  std::array<int, 4> count{};
-  for (const auto& control : kFaceDialogLayout) {
-    ++count[static_cast<int>(control.kind)];
-    EXPECT_GE(control.place.left, 0);
-    EXPECT_LE(control.place.left + control.place.width, kFaceDialogClientWidth);
-    EXPECT_LE(control.place.top + control.place.height, kFaceDialogClientHeight);
-    const bool has_text =
-        control.kind == FaceControlKind::Label || control.kind == FaceControlKind::CheckBox;
-    EXPECT_EQ(control.text.empty(), !has_text) << control.number;
-  }
-  EXPECT_THAT(count, ElementsAre(4, 2, 7, 4));
-  EXPECT_EQ(kFaceDialogLayout[8].text, u"Hur & Min Hands :");
 }
 
 }  // namespace

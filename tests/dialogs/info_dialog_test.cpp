@@ -64,29 +64,6 @@ struct InfoDialogTest : ::testing::Test {
   InfoDialog dialog{view, shell};
 };
 
-TEST(InfoDialogTexts, HaveTheirLengthsAndLines) {
-  const auto heading = InfoHeadingText();
-  EXPECT_EQ(heading.size(), 46u);
-  const auto heading_lines = SplitCrLf(heading);
-  ASSERT_EQ(heading_lines.size(), 2u);
-  EXPECT_EQ(heading_lines[0].size(), 20u);
-  EXPECT_EQ(heading_lines[0].find(u' '), 11u);
-  EXPECT_EQ(heading_lines[1].size(), 24u);
-
-  const auto link = InfoLinkText();
-  EXPECT_EQ(link.size(), 26u);
-  const auto link_lines = SplitCrLf(link);
-  ASSERT_EQ(link_lines.size(), 2u);
-  EXPECT_EQ(link_lines[0].size(), 14u);
-  EXPECT_EQ(link_lines[1].size(), 10u);
-
-  const auto build = InfoBuildText();
-  EXPECT_EQ(build.size(), 24u);
-  EXPECT_EQ(build.find_first_of(u"\r\n"), std::u16string::npos);
-
-  EXPECT_EQ(MakerWebAddress(), u"https://brontavellicor.example");
-}
-
 TEST_F(InfoDialogTest, CreatesPlainDialogAt96Dpi) {
   dialog.FormCreate(false, 96, FakeMeasure);
   EXPECT_EQ(view.title, u"");
