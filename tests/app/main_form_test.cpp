@@ -283,7 +283,9 @@ TEST(MainForm, PressesThatChangeNothing) {
     form.FormMouseUp(c.button, c.to_x, c.to_y);
     EXPECT_EQ(f.Placement(), before);
     // A first resize move draws the same side again: the last drag's side is 0.
-    if (c.button != MouseButton::Right) EXPECT_EQ(f.window.presented.size(), presented);
+    if (c.button != MouseButton::Right) {
+      EXPECT_EQ(f.window.presented.size(), presented);
+    }
     EXPECT_TRUE(f.menu.popups.empty());
     EXPECT_EQ(f.window.hint.empty(), !c.hint_after);
     EXPECT_EQ(f.window.cursor, PointerCursor::Hand);
