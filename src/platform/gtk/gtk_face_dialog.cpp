@@ -20,7 +20,7 @@ size_t Index(auto number) {
 std::string StyleSheet(const std::string& family, int32_t pixels_per_inch) {
   return "* { font-family: \"" + family +
          "\"; font-size: " + std::to_string(ScaleForDpi(kFaceDialogFontHeight, pixels_per_inch)) +
-         "px; }\n" + "button.color { min-height: 0; padding: 1px 4px; }\n" +
+         "px; }\n" + "combobox button { min-height: 0; padding: 0 4px; }\n" +
          "scale slider { min-width: " + std::to_string(TrackBarThumbLength(pixels_per_inch)) +
          "px; }\n";
 }
@@ -42,11 +42,8 @@ GtkWidget* MakeTrackBar(FaceTrackBar bar) {
   return scale;
 }
 
-GtkWidget* MakeColorBox() {
-  GtkWidget* button = gtk_color_button_new();
-  gtk_color_chooser_set_use_alpha(GTK_COLOR_CHOOSER(button), FALSE);
-  return button;
-}
+// The list's rows as tall as a 96-dpi design row of 16 pixels would be here.
+constexpr int32_t kDesignItemHeight = 16;
 
 GtkWidget* MakeLabel(const FaceControlLayout& control) {
   GtkWidget* label = gtk_label_new(GtkText(control.text).c_str());
@@ -75,8 +72,8 @@ GtkRange* GtkFaceDialog::TrackBar(FaceTrackBar bar) const {
   return GTK_RANGE(track_bars_[Index(bar)]);
 }
 
-GtkColorChooser* GtkFaceDialog::ColorBox(FaceColorBox box) const {
-  return GTK_COLOR_CHOOSER(color_boxes_[Index(box)]);
+GtkColorBox& GtkFaceDialog::ColorBox(FaceColorBox box) const {
+  return *color_boxes_[Index(box)];
 }
 
 GtkToggleButton* GtkFaceDialog::CheckBox(FaceCheckBox box) const {
@@ -96,14 +93,11 @@ void GtkFaceDialog::SetTrackBarPosition(FaceTrackBar bar, int32_t position) {
 }
 
 void GtkFaceDialog::SelectColor(FaceColorBox box, ColorRef color) {
-  const GdkRGBA rgba = ToGdkRgba(color);
-  gtk_color_chooser_set_rgba(ColorBox(box), &rgba);
+  ColorBox(box).Select(color);
 }
 
 ColorRef GtkFaceDialog::SelectedColor(FaceColorBox box) const {
-  GdkRGBA rgba{};
-  gtk_color_chooser_get_rgba(ColorBox(box), &rgba);
-  return FromGdkRgba(rgba);
+  return ColorBox(box).Selected();
 }
 
 void GtkFaceDialog::SetLabelText(FaceLabel label, std::u16string_view text) {
@@ -122,7 +116,9 @@ GtkWidget* GtkFaceDialog::MakeControl(const FaceControlLayout& control) {
     case FaceControlKind::TrackBar:
       return track_bars_.at(number) = MakeTrackBar(static_cast<FaceTrackBar>(control.number));
     case FaceControlKind::ColorBox:
-      return color_boxes_.at(number) = MakeColorBox();
+      color_boxes_.at(number) =
+          std::make_unique<GtkColorBox>([this] { dialog_.ColorBoxsChange(); });
+      return color_boxes_.at(number)->Widget();
     case FaceControlKind::CheckBox:
       return check_boxes_.at(number) =
                  gtk_check_button_new_with_label(GtkText(control.text).c_str());
@@ -153,10 +149,9 @@ void GtkFaceDialog::Build() {
   SignalConnections& signals = window_.Signals();
   signals.Connect(window, "show", G_CALLBACK(&GtkFaceDialog::OnShow), this);
   signals.Connect(window, "button-press-event", G_CALLBACK(&GtkFaceDialog::OnButtonPress), this);
-  for (GtkWidget* box : color_boxes_) {
-    if (box != nullptr) {
-      signals.Connect(box, "color-set", G_CALLBACK(&GtkFaceDialog::OnColorSet), this);
-    }
+  const int item_height = ColorBoxItemHeight(kDesignItemHeight, ppi);
+  for (const auto& box : color_boxes_) {
+    if (box) box->SetItemHeight(item_height);
   }
   for (GtkWidget* box : check_boxes_) {
     if (box != nullptr) {
@@ -173,10 +168,6 @@ void GtkFaceDialog::Build() {
 
 void GtkFaceDialog::OnShow(GtkWidget*, gpointer self) {
   static_cast<GtkFaceDialog*>(self)->dialog_.FormShow();
-}
-
-void GtkFaceDialog::OnColorSet(GtkColorButton*, gpointer self) {
-  static_cast<GtkFaceDialog*>(self)->dialog_.ColorBoxsChange();
 }
 
 void GtkFaceDialog::OnToggled(GtkToggleButton* button, gpointer self) {

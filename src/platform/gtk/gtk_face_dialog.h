@@ -3,8 +3,10 @@
 #include <gtk/gtk.h>
 
 #include <array>
+#include <memory>
 
 #include "dialogs/face_dialog.h"
+#include "platform/gtk/gtk_color_box.h"
 #include "platform/gtk/gtk_dialog_window.h"
 
 namespace velmorant {
@@ -21,7 +23,7 @@ class GtkFaceDialog final : public FaceDialogView {
 
   GtkWindow* Window() const { return window_.Window(); }
   GtkRange* TrackBar(FaceTrackBar bar) const;
-  GtkColorChooser* ColorBox(FaceColorBox box) const;
+  GtkColorBox& ColorBox(FaceColorBox box) const;
   GtkToggleButton* CheckBox(FaceCheckBox box) const;
   GtkLabel* Label(FaceLabel label) const;
 
@@ -37,14 +39,14 @@ class GtkFaceDialog final : public FaceDialogView {
   GtkWidget* MakeControl(const FaceControlLayout& control);
 
   static void OnShow(GtkWidget*, gpointer self);
-  static void OnColorSet(GtkColorButton*, gpointer self);
   static void OnToggled(GtkToggleButton* button, gpointer self);
   static void OnValueChanged(GtkRange* range, gpointer self);
   static gboolean OnButtonPress(GtkWidget* widget, GdkEventButton* event, gpointer self);
 
   DialogWindow window_;
-  // Indexed by the component's number; the window's hierarchy owns them.
-  std::array<GtkWidget*, 8> color_boxes_{};
+  // Indexed by the component's number; the window's hierarchy owns the
+  // widgets, each colour box keeps its own until it goes, before the window.
+  std::array<std::unique_ptr<GtkColorBox>, 8> color_boxes_{};
   std::array<GtkWidget*, 3> track_bars_{};
   std::array<GtkWidget*, 6> check_boxes_{};
   std::array<GtkWidget*, 7> labels_{};

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -152,9 +153,7 @@ class GtkDialogsTest : public ::testing::Test {
         {FaceColorBox::ColorBox5, s.HandsColor}, {FaceColorBox::ColorBox6, s.SecColor},
         {FaceColorBox::ColorBox7, s.DotsColor}};
     for (const auto& [box, color] : colors) {
-      GdkRGBA rgba{};
-      gtk_color_chooser_get_rgba(face.ColorBox(box), &rgba);
-      EXPECT_EQ(FromGdkRgba(rgba), color) << "ColorBox" << static_cast<int>(box);
+      EXPECT_EQ(face.ColorBox(box).Selected(), color) << "ColorBox" << static_cast<int>(box);
     }
     const std::pair<FaceCheckBox, bool> checks[] = {{FaceCheckBox::CheckBox2, s.Frame},
                                                     {FaceCheckBox::CheckBox3, s.Spots},
@@ -205,14 +204,41 @@ TEST_F(GtkDialogsTest, FaceControlsStoreAndRedraw) {
   EXPECT_FALSE(settings_.Sec);
   EXPECT_THAT(preview_.calls, ElementsAre("RenderFace", "RenderFrame", "Flip", "ClockTimerTimer"));
 
-  // A colour picked in the chooser arrives through "color-set".
-  const GdkRGBA pin = ToGdkRgba(0x123456);
-  gtk_color_chooser_set_rgba(face.ColorBox(FaceColorBox::ColorBox4), &pin);
-  EXPECT_EQ(settings_.PinColor, Edited().PinColor);
-  g_signal_emit_by_name(face.ColorBox(FaceColorBox::ColorBox4), "color-set");
-  EXPECT_EQ(settings_.PinColor, 0x123456u);
+  // A named colour picked in the list, then a custom one from the chooser.
+  GtkColorBox& pin = face.ColorBox(FaceColorBox::ColorBox4);
+  GtkComboBox* list = GTK_COMBO_BOX(pin.Widget());
+  gtk_combo_box_set_active(list, 1 + 9);  // Red
+  EXPECT_EQ(settings_.PinColor, 0x0000FFu);
   EXPECT_EQ(settings_.HandsColor, Edited().HandsColor);
   EXPECT_EQ(settings_.DotsColor, Edited().DotsColor);
+  std::vector<ColorRef> asked_from;
+  std::optional<ColorRef> answer;
+  pin.SetChooser([&](GtkWidget*, ColorRef current) {
+    asked_from.push_back(current);
+    return answer;
+  });
+  gtk_combo_box_set_active(list, 0);  // the custom entry, cancelled
+  EXPECT_EQ(gtk_combo_box_get_active(list), 1 + 9);
+  EXPECT_EQ(settings_.PinColor, 0x0000FFu);
+  answer = 0x123456;
+  gtk_combo_box_set_active(list, 0);
+  EXPECT_EQ(settings_.PinColor, 0x123456u);
+  EXPECT_EQ(pin.Selected(), 0x123456u);
+  EXPECT_THAT(asked_from, ElementsAre(0x0000FFu, 0x0000FFu));
+}
+
+TEST_F(GtkDialogsTest, ColourBoxesShowNamedColoursByNameAndOthersAsCustom) {
+  GtkFaceDialog& face = OpenFace();
+  const FaceSettings before = settings_;
+  GtkColorBox& box = face.ColorBox(FaceColorBox::ColorBox1);
+  GtkComboBox* list = GTK_COMBO_BOX(box.Widget());
+  EXPECT_EQ(gtk_tree_model_iter_n_children(gtk_combo_box_get_model(list), nullptr), 21);
+  box.Select(0xF0CAA6);  // Sky Blue, an extended colour
+  EXPECT_EQ(gtk_combo_box_get_active(list), 1 + 17);
+  box.Select(0x804000);  // the default back face, which no entry names
+  EXPECT_EQ(gtk_combo_box_get_active(list), 0);
+  EXPECT_EQ(box.Selected(), 0x804000u);
+  EXPECT_EQ(settings_, before);  // selecting is not choosing
 }
 
 TEST_F(GtkDialogsTest, SecondFaceRequestPresentsTheSameWindow) {
