@@ -12,10 +12,8 @@ bash tools/install-deps.sh
 export VELMORANT_WERROR=ON
 cmake --preset "$preset" >/dev/null
 cmake --build --preset "$preset"
-# The GTK dialog tests need a display: give them a virtual one. Under the
-# sanitizers they skip, since the toolkit's caches outlive the program and
-# would read as leaks.
-if [[ $preset == default ]] && command -v xvfb-run >/dev/null; then
+# The GTK dialog tests need a display: give them a virtual one.
+if command -v xvfb-run >/dev/null; then
   xvfb-run -a ctest --preset "$preset"
 else
   ctest --preset "$preset"

@@ -93,7 +93,15 @@ else
   echo "FAIL geometry 400 shape: $points points"
 fi
 
-check_error "no subcommand"
+# Without a subcommand it shows its usage, still as an error.
+err=$("$tool" 2>&1 >/dev/null)
+code=$("$tool" >/dev/null 2>&1; echo $?)
+if [[ $code == 2 && $err == "velmorant-tool: missing subcommand"$'\n'"usage: "* ]]; then
+  passed=$((passed + 1))
+else
+  failed=$((failed + 1))
+  printf 'FAIL no subcommand: exit %s, stderr %q\n' "$code" "$err"
+fi
 check_error "unknown subcommand" moon 2024-01-01
 check_error "bad date" solar 2024-02-30
 check_error "bad month" solar 2024-13-01

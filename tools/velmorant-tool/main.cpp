@@ -37,7 +37,8 @@ int main(int argc, char** argv) {
     }
     throw UsageError("unknown subcommand '" + std::string(command) + "'");
   } catch (const UsageError& error) {
-    std::cerr << "velmorant-tool: " << error.what() << '\n' << kUsage;
+    // Run without a subcommand, it shows what it can do.
+    std::cerr << "velmorant-tool: " << error.what() << '\n' << (args.empty() ? kUsage : "");
     return kExitUsage;
   } catch (const std::exception& error) {
     std::cerr << "velmorant-tool: " << error.what() << '\n';
