@@ -20,8 +20,13 @@ constexpr std::u16string_view kMaker = u"Brontavellicor";
 constexpr std::u16string_view kLinkLine2 = u"on the web";
 static_assert(kMaker.size() == 14 && kLinkLine2.size() == 10);
 
-constexpr std::u16string_view kBuild = u"Build date: Dec 17, 2026";
-static_assert(kBuild.size() == 24);
+// The build's date, "Mon DD, YYYY", is the source's (see the build files).
+#ifndef VELMORANT_BUILD_DATE
+#define VELMORANT_BUILD_DATE "Jan 01, 2026"
+#endif
+constexpr std::u16string_view kBuildDate = u"" VELMORANT_BUILD_DATE;
+static_assert(kBuildDate.size() == 12, "a build date reads Mon DD, YYYY");
+constexpr std::u16string_view kBuildLabel = u"Build date: ";
 
 // The address is the maker's name on the reserved example domain.
 constexpr std::u16string_view kScheme = u"https://";
@@ -60,7 +65,9 @@ std::u16string InfoLinkText() {
 }
 
 std::u16string InfoBuildText() {
-  return std::u16string(kBuild);
+  std::u16string text(kBuildLabel);
+  text += kBuildDate;
+  return text;
 }
 
 std::u16string MakerWebAddress() {

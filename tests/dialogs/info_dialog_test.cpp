@@ -3,13 +3,16 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "common/text_lines.h"
-
 #include <algorithm>
 #include <map>
 #include <optional>
+#include <regex>
+#include <string>
 #include <utility>
 #include <vector>
+
+#include "common/text_lines.h"
+#include "common/utf8.h"
 
 namespace velmorant {
 namespace {
@@ -63,6 +66,15 @@ struct InfoDialogTest : ::testing::Test {
   RecordingShell shell;
   InfoDialog dialog{view, shell};
 };
+
+TEST(InfoDialogTexts, TheBuildDateIsTheBuilds) {
+  // 24 characters whatever the day: the day has two digits.
+  const std::string text = ToUtf8(InfoBuildText());
+  EXPECT_TRUE(std::regex_match(
+      text, std::regex("Build date: (Jan|Feb|Mar|Apr|May|Jun|Jul|Aug|Sep|Oct|Nov|Dec) "
+                       "[0-3][0-9], 20[0-9][0-9]")))
+      << text;
+}
 
 TEST_F(InfoDialogTest, CreatesPlainDialogAt96Dpi) {
   dialog.FormCreate(false, 96, FakeMeasure);
