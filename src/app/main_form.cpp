@@ -99,8 +99,11 @@ void MainForm::FormCreate() {
   Rebuild();
   ArmClockTimer();
 
-  // A hidden clock lives only in the tray until the user shows it.
+  // A hidden clock lives only in the tray until the user shows it; with no
+  // tray to live in, it starts shown rather than be lost.
+  if (!clock_shown_ && !desktop_.tray.InTray()) clock_shown_ = true;
   ShowHideCaption();
+  EnableHideItem();
   desktop_.menu.SetEnabled(MenuItem::ChooseColors1, clock_shown_);
   desktop_.menu.SetEnabled(MenuItem::Stayontop1, clock_shown_);
   desktop_.timer.SetEnabled(clock_shown_);
@@ -116,6 +119,21 @@ void MainForm::FormCreate() {
 void MainForm::Rebuild() {
   BuildDialGeometry(model_.placement.Fw, model_.geometry);
   geometry_side_ = model_.placement.Fw;
+}
+
+// Hiding needs a tray to show the clock again from; a hidden clock can
+// always be shown.
+void MainForm::EnableHideItem() {
+  desktop_.menu.SetEnabled(MenuItem::Hide1, desktop_.tray.InTray() || !clock_shown_);
+}
+
+void MainForm::TrayIconShownChanged() {
+  if (!desktop_.tray.InTray() && !clock_shown_) {
+    clock_shown_ = true;
+    desktop_.window.Show();
+    FormShow();
+  }
+  EnableHideItem();
 }
 
 void MainForm::ShowHideCaption() {
@@ -348,6 +366,7 @@ void MainForm::MenuCommand(MenuItem item) {
     }
     case MenuItem::Hide1:
       if (desktop_.window.IsVisible()) {
+        if (!desktop_.tray.InTray()) break;  // greyed: nowhere to show it again from
         clock_shown_ = false;
         desktop_.window.Hide();
         FormHide();
@@ -356,6 +375,7 @@ void MainForm::MenuCommand(MenuItem item) {
         desktop_.window.Show();
         FormShow();
       }
+      EnableHideItem();
       break;
     case MenuItem::StartwithWindows1:
       desktop_.menu.SetChecked(MenuItem::StartwithWindows1,

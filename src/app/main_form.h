@@ -51,6 +51,8 @@ class MainForm final : public ClockPreview {
   void TrayIconMouseDown();
   void TrayIconMouseMove();
   void TrayIconMouseUp(MouseButton button, int32_t x, int32_t y);
+  // A notification area appeared or went away.
+  void TrayIconShownChanged();
 
   // A popup menu item was chosen.
   void MenuCommand(MenuItem item);
@@ -77,6 +79,7 @@ class MainForm final : public ClockPreview {
   void ArmClockTimer();
   void SaveSettings();
   void ShowHideCaption();
+  void EnableHideItem();
   ScreenRect Screen() const;
   void Rebuild();
 

@@ -196,6 +196,34 @@ TEST(MainForm, HiddenAtStart) {
   EXPECT_FALSE(f.timer.enabled);
 }
 
+TEST(MainForm, WithoutATrayTheClockCannotBeLost) {
+  ClockFixture f;
+  f.StoreHead(2, false, true);  // saved hidden
+  f.tray.in_tray = false;
+  MainForm& form = f.Start();
+  EXPECT_TRUE(f.window.visible);  // nowhere else to be
+  EXPECT_TRUE(form.ClockShown());
+  EXPECT_FALSE(f.menu.items[MenuItem::Hide1].enabled);
+  form.MenuCommand(MenuItem::Hide1);
+  EXPECT_TRUE(f.window.visible);
+
+  // A tray appears: Hide works as ever.
+  f.tray.in_tray = true;
+  form.TrayIconShownChanged();
+  EXPECT_TRUE(f.menu.items[MenuItem::Hide1].enabled);
+  form.MenuCommand(MenuItem::Hide1);
+  EXPECT_FALSE(f.window.visible);
+  EXPECT_TRUE(f.menu.items[MenuItem::Hide1].enabled);  // "Show"
+
+  // It goes away while the clock is hidden: the clock comes back.
+  f.tray.in_tray = false;
+  form.TrayIconShownChanged();
+  EXPECT_TRUE(f.window.visible);
+  EXPECT_TRUE(f.timer.enabled);
+  EXPECT_EQ(f.Caption(MenuItem::Hide1), u"Hide");
+  EXPECT_FALSE(f.menu.items[MenuItem::Hide1].enabled);
+}
+
 TEST(MainForm, TimerIntervals) {
   struct Case {
     LocalDateTime now;

@@ -40,15 +40,51 @@ if ! start_xvfb "${screen_w}x${screen_h}"; then
   exit 1
 fi
 first_display=$DISPLAY
-trayer >"$work/trayer.log" 2>&1 &
-started+=("$!")
-trayer_up() { toplevels | grep -q '("panel" "trayer")'; }
-wait_for 10 trayer_up || fail "tray host runs" "trayer shows no panel"
 
 end_clock() {  # ends the running copy with SIGTERM, which saves
   kill -TERM "$clock_pid"
   wait_exit "$clock_pid" 10
 }
+
+# --- no tray: a clock saved hidden still shows --------------------------------
+mkdir -p "$(dirname "$reg")"
+write_hidden() {
+{
+  printf 'Windows Registry Editor Version 5.00\r\n\r\n'
+  printf '[HKEY_CURRENT_USER\\Software\\Brontavellicor\\Velmorant]\r\n'
+  printf '"Version"="2"\r\n"Language"=dword:00000002\r\n"OnTop"=dword:00000000\r\n'
+  printf '"Hide"=dword:00000001\r\n'
+} >"$reg"
+}
+write_hidden
+if start_clock no-tray; then
+  pass "without a tray a clock saved hidden shows, or it could never be shown again"
+  end_clock
+else
+  fail "without a tray a clock saved hidden shows, or it could never be shown again" "no window"
+fi
+rm -f "$reg"
+
+trayer >"$work/trayer.log" 2>&1 &
+started+=("$!")
+trayer_up() { toplevels | grep -q '("panel" "trayer")'; }
+wait_for 10 trayer_up || fail "tray host runs" "trayer shows no panel"
+
+# With a tray, the same settings start the clock hidden, in the tray alone.
+write_hidden
+clock_err=$work/hidden-in-tray.err
+"$bin" >/dev/null 2>"$clock_err" &
+clock_pid=$!
+started+=("$clock_pid")
+sleep 3
+if running "$clock_pid" && ! clock_found; then
+  pass "with a tray a clock saved hidden starts hidden"
+else
+  fail "with a tray a clock saved hidden starts hidden" "window $clock_win"
+fi
+end_clock
+rm -f "$reg"
+
 # What the clock said on stderr beyond the lines it traces for tests.
 told() { grep -v '^velmorant: \(renderer\|time changed\|zone changed\)' "$clock_err"; }
 

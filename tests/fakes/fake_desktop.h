@@ -128,7 +128,9 @@ class FakeTray final : public TrayIcon {
   bool visible = false;
   std::u16string hint;
   int after_menu = 0;
+  bool in_tray = true;
   void SetVisible(bool value) override { visible = value; }
+  bool InTray() const override { return in_tray; }
   void SetHint(std::u16string_view text) override { hint = text; }
   void AfterMenu() override { ++after_menu; }
 };

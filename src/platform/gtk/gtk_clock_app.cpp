@@ -73,6 +73,7 @@ class GtkClockApp {
                                    .hover = [this] { form_->TrayIconMouseMove(); },
                                    .release = [this](MouseButton b, int32_t x,
                                                      int32_t y) { form_->TrayIconMouseUp(b, x, y); },
+                                   .shown_changed = [this] { form_->TrayIconShownChanged(); },
                                }),
         registry_(FileRegistry::FromEnvironment()),
         auto_start_(AutoStartFile::FromEnvironment()) {

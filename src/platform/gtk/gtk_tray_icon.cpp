@@ -1,5 +1,8 @@
 #include "platform/gtk/gtk_tray_icon.h"
 
+#include <gdk/gdkx.h>
+
+#include <string>
 #include <string_view>
 
 #include "platform/gtk/gtk_text.h"
@@ -15,8 +18,7 @@ namespace {
 // them first; the tray host maps GtkStatusIcon's XEmbed plug without one, and
 // GDK reports its own imbalance, harmlessly, on every start in a tray. Only
 // that one message is dropped; every other goes to GLib's default handler.
-void DropTrayMapNotice(const gchar* domain, GLogLevelFlags level, const gchar* message,
-                       gpointer) {
+void DropTrayMapNotice(const gchar* domain, GLogLevelFlags level, const gchar* message, gpointer) {
   constexpr std::string_view kNotice =
       "gdk_window_thaw_toplevel_updates: assertion "
       "'window->update_and_descendants_freeze_count > 0' failed";
@@ -40,6 +42,7 @@ GtkTrayIcon::GtkTrayIcon(GdkPixbuf* icon, TrayIconEvents events) : events_(std::
   g_signal_connect(icon_, "button-press-event", G_CALLBACK(OnPress), this);
   g_signal_connect(icon_, "button-release-event", G_CALLBACK(OnRelease), this);
   g_signal_connect(icon_, "query-tooltip", G_CALLBACK(OnQueryTooltip), this);
+  g_signal_connect(icon_, "notify::embedded", G_CALLBACK(OnEmbeddedChanged), this);
 }
 
 GtkTrayIcon::~GtkTrayIcon() {
@@ -52,7 +55,26 @@ void GtkTrayIcon::SetVisible(bool visible) {
   gtk_status_icon_set_visible(GTK_STATUS_ICON(icon_), visible);
 }
 
-void GtkTrayIcon::SetHint(std::u16string_view hint) { hint_ = GtkText(hint); }
+bool GtkTrayIcon::InTray() const {
+  GtkStatusIcon* status = GTK_STATUS_ICON(icon_);
+  if (gtk_status_icon_is_embedded(status)) return true;
+  GdkScreen* screen = gtk_status_icon_get_screen(status);
+  GdkDisplay* display = gdk_screen_get_display(screen);
+  if (!GDK_IS_X11_DISPLAY(display)) return false;
+  // The XEmbed tray host owns this selection for the screen.
+  const std::string name =
+      "_NET_SYSTEM_TRAY_S" + std::to_string(gdk_x11_screen_get_screen_number(screen));
+  Display* xdisplay = GDK_DISPLAY_XDISPLAY(display);
+  return XGetSelectionOwner(xdisplay, XInternAtom(xdisplay, name.c_str(), False)) != None;
+}
+
+void GtkTrayIcon::OnEmbeddedChanged(GObject*, GParamSpec*, gpointer data) {
+  static_cast<GtkTrayIcon*>(data)->events_.shown_changed();
+}
+
+void GtkTrayIcon::SetHint(std::u16string_view hint) {
+  hint_ = GtkText(hint);
+}
 
 gboolean GtkTrayIcon::OnPress(GObject*, GdkEventButton* event, gpointer data) {
   if (event->type == GDK_BUTTON_PRESS) static_cast<GtkTrayIcon*>(data)->events_.press();

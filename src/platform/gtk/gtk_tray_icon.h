@@ -14,6 +14,7 @@ struct TrayIconEvents {
   std::function<void()> press;
   std::function<void()> hover;  // the pointer rests on the icon
   std::function<void(MouseButton, int32_t, int32_t)> release;
+  std::function<void()> shown_changed;  // a tray host took the icon or let it go
 };
 
 // The notification-area icon over XEmbed (GtkStatusIcon), which docks again
@@ -28,10 +29,14 @@ class GtkTrayIcon final : public TrayIcon {
   void SetVisible(bool visible) override;
   void SetHint(std::u16string_view hint) override;
   void AfterMenu() override {}
+  // Docked, or a tray host is there to dock in (the icon docks a moment
+  // after the main loop starts).
+  bool InTray() const override;
 
  private:
   static gboolean OnPress(GObject*, GdkEventButton* event, gpointer self);
   static gboolean OnRelease(GObject*, GdkEventButton* event, gpointer self);
+  static void OnEmbeddedChanged(GObject*, GParamSpec*, gpointer self);
   static gboolean OnQueryTooltip(GObject*, gint, gint, gboolean, GtkTooltip* tooltip,
                                  gpointer self);
 
