@@ -111,7 +111,14 @@ if wait_for 5 menus_open 1; then
   xdotool mousemove 5 400
   sleep 0.3
   xdotool mousemove "$cx" $((cy + 40))
-  if wait_for 5 tooltip_up; then pass "the hint shows after Escape closed the menu"; else
+  if wait_for 5 tooltip_up; then
+    pass "the hint shows after Escape closed the menu"
+    # Its time would go stale: it goes after a few seconds, as on Windows.
+    tooltip_gone() { ! tooltip_up; }
+    if wait_for 8 tooltip_gone; then pass "the hint goes after a few seconds"; else
+      fail "the hint goes after a few seconds" "still shown"
+    fi
+  else
     fail "the hint shows after Escape closed the menu" "no hint window"
   fi
 else

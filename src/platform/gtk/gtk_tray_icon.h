@@ -37,12 +37,14 @@ class GtkTrayIcon final : public TrayIcon {
   static gboolean OnPress(GObject*, GdkEventButton* event, gpointer self);
   static gboolean OnRelease(GObject*, GdkEventButton* event, gpointer self);
   static void OnEmbeddedChanged(GObject*, GParamSpec*, gpointer self);
+  static gboolean OnHintExpired(gpointer self);
   static gboolean OnQueryTooltip(GObject*, gint, gint, gboolean, GtkTooltip* tooltip,
                                  gpointer self);
 
   TrayIconEvents events_;
   GObject* icon_ = nullptr;  // the GtkStatusIcon
   std::string hint_;
+  guint hint_timeout_ = 0;
 };
 
 }  // namespace velmorant
