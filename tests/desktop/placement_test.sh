@@ -157,6 +157,47 @@ expect_saved_place() {  # check name, "x y" the window had
   fi
 }
 
+# The Info dialog moves when dragged by a free spot and stays open: the
+# window manager's grab for the move is no loss of activation.
+info_dialog() {
+  local info ix iy iw ih
+  # The dialog has an empty title: the clock's viewable dialog window.
+  info_found() {
+    local id rest
+    while read -r id rest; do
+      [[ $(xprop -id "$id" _NET_WM_PID 2>/dev/null) == *" = $clock_pid" ]] || continue
+      [[ $(xprop -id "$id" _NET_WM_WINDOW_TYPE 2>/dev/null) == *_DIALOG* ]] || continue
+      viewable "$id" && info=$id && return 0
+    done < <(all_windows)
+    return 1
+  }
+  if ! open_menu; then
+    fail "Info dialog: a drag moves it and it stays open" "no menu"
+    return
+  fi
+  xdotool key Up Up Return
+  if ! wait_for 5 info_found; then
+    fail "Info dialog: a drag moves it and it stays open" "no dialog"
+    return
+  fi
+  sleep 0.5
+  read -r ix iy iw ih < <(geometry "$info")
+  xdotool mousemove $((ix + 6)) $((iy + ih - 6)) mousedown 1
+  for _ in 1 2 3 4 5; do
+    sleep 0.05
+    xdotool mousemove_relative -- 6 4
+  done
+  sleep 0.2
+  xdotool mouseup 1
+  sleep 0.5
+  if viewable "$info" && has_geometry "$info" "$((ix + 30)) $((iy + 20)) $iw $ih"; then
+    pass "Info dialog: a drag moves it and it stays open"
+  else
+    fail "Info dialog: a drag moves it and it stays open" \
+      "was at $ix $iy, now $(geometry "$info"), viewable $(viewable "$info" && echo yes)"
+  fi
+}
+
 top_panel() {
   rm -f "$reg"
   if ! start_xvfb 1280x800; then
@@ -209,6 +250,7 @@ top_panel() {
   expect_geometry "top panel: a saved place under the panel starts below it" "$clock_win" \
     "845 40 400 400"
   read -r x y _ < <(geometry "$clock_win")
+  info_dialog
   end_clock
   expect_saved_place "top panel: SIGTERM saves the place the window manager gave" "$x $y"
 }
