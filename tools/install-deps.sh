@@ -18,6 +18,14 @@ if [[ ${VELMORANT_DESKTOP_TESTS:-1} == 1 ]]; then
              x11-apps xserver-xorg-core xserver-xorg-video-dummy openbox faketime)
 fi
 
+# The clang build, and the Windows build: the mingw-w64 cross compiler and
+# resource compiler, GoogleTest's sources to build for Windows, and Wine to
+# run the Windows tests (about 1.4 GB the first time).
+if [[ ${VELMORANT_WINDOWS_TESTS:-1} == 1 ]]; then
+  packages+=(clang g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 mingw-w64-tools
+             googletest wine wine64)
+fi
+
 missing=()
 for package in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' \

@@ -18,3 +18,14 @@ if command -v xvfb-run >/dev/null; then
 else
   ctest --preset "$preset"
 fi
+
+# Then the core, the tool and their tests built with clang, and the Windows
+# program cross-built with mingw-w64, its tests run under Wine (each Windows
+# test brings its own X server and Wine session).
+if [[ $preset == default ]]; then
+  for extra in clang windows; do
+    cmake --preset "$extra" >/dev/null
+    cmake --build --preset "$extra"
+    ctest --preset "$extra"
+  done
+fi

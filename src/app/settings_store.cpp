@@ -29,6 +29,9 @@ template <typename... Fs>
 struct Overloaded : Fs... {
   using Fs::operator()...;
 };
+// Aggregate deduction alone is not enough for clang 14 or older MSVC.
+template <typename... Fs>
+Overloaded(Fs...) -> Overloaded<Fs...>;
 
 // Indexes into StoredValues(), in the order LoadSettings reads them.
 enum Slot : std::size_t {

@@ -144,6 +144,16 @@ if cmp -s "$png_dir/full.png" "$png_dir/ticked.png"; then passed=$((passed + 1))
 png_ok "application icon" "$png_dir/icon.png" icon --size 32
 png_ok "maker's icon" "$png_dir/maker.png" icon --size 48 --maker
 check_error "icon too small" icon --size 2 --out "$png_dir/x.png"
+# An .ico holds one 32-bit image per size: header, three entries, the first 16 x 16.
+if "$tool" icon --size 16 --size 32 --size 256 --out "$png_dir/icon.ico" 2>/dev/null &&
+  [[ $(head -c 12 "$png_dir/icon.ico" | od -An -tx1 | tr -d ' \n') == 000001000300101000000100 ]]; then
+  passed=$((passed + 1))
+else
+  failed=$((failed + 1))
+  echo "FAIL icon as .ico"
+fi
+check_error "icon: two sizes in a PNG" icon --size 16 --size 32 --out "$png_dir/x.png"
+check_error "icon: an .ico past 256" icon --size 512 --out "$png_dir/x.ico"
 
 check_error "render bad renderer" render --side 300 --at 2024-06-04T10:15:42 --renderer gdi --out "$png_dir/x.png"
 check_error "render unknown setting" render --side 300 --at 2024-06-04T10:15:42 --renderer gdiplus --set Colour=1 --out "$png_dir/x.png"

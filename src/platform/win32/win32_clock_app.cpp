@@ -1,0 +1,200 @@
+#include "platform/win32/win32_clock_app.h"
+
+#include <commctrl.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+#include "app/main_form.h"
+#include "platform/win32/win32_auto_start.h"
+#include "platform/win32/win32_bitmaps.h"
+#include "platform/win32/win32_clock.h"
+#include "platform/win32/win32_clock_timer.h"
+#include "platform/win32/win32_clock_window.h"
+#include "platform/win32/win32_direct2d.h"
+#include "platform/win32/win32_gdiplus.h"
+#include "platform/win32/win32_popup_menu.h"
+#include "platform/win32/win32_registry.h"
+#include "platform/win32/win32_resources.h"
+#include "platform/win32/win32_tray_icon.h"
+
+#if VELMORANT_WIN32_DIALOGS
+#include "platform/win32/win32_dialog_host.h"
+#else
+namespace velmorant {
+// Without the dialogs' library the two menu items open nothing.
+class Win32DialogHost final : public DialogHost {
+ public:
+  Win32DialogHost(HINSTANCE, FaceSettings&, ClockPreview&, HICON, HICON) {}
+  void ShowFaceDialog() override {}
+  void ShowInfoDialog(bool) override {}
+  void BringToFront() {}
+  bool IsDialogMessage(MSG&) { return false; }
+};
+}  // namespace velmorant
+#endif
+
+namespace velmorant {
+namespace {
+
+// The main window needs somewhere to open dialogs before the dialogs, which
+// preview on the main window, can exist.
+class DialogRelay final : public DialogHost {
+ public:
+  void Attach(DialogHost* host) { host_ = host; }
+  void ShowFaceDialog() override {
+    if (host_ != nullptr) host_->ShowFaceDialog();
+  }
+  void ShowInfoDialog(bool use_glass) override {
+    if (host_ != nullptr) host_->ShowInfoDialog(use_glass);
+  }
+
+ private:
+  DialogHost* host_ = nullptr;
+};
+
+UniqueIcon LoadIconResource(HINSTANCE instance, const wchar_t* name, int size) {
+  return UniqueIcon(static_cast<HICON>(
+      ::LoadImageW(instance, name, IMAGE_ICON, size, size, size == 0 ? LR_DEFAULTSIZE : 0)));
+}
+
+// Every port of the clock, wired to one MainForm. Members are declared in the
+// order they are needed, so the form goes before the ports it uses.
+class Win32ClockApp {
+ public:
+  Win32ClockApp(HINSTANCE instance, SystemFacts& system)
+      : instance_(instance),
+        system_(system),
+        app_icon_(LoadIconResource(instance, VELMORANT_APP_ICON, ::GetSystemMetrics(SM_CXSMICON))),
+        maker_icon_(LoadIconResource(instance, VELMORANT_MAKER_ICON, 0)),
+        window_(instance,
+                {
+                    .press = [this](MouseButton b, int32_t x,
+                                    int32_t y) { form_->FormMouseDown(b, x, y); },
+                    .motion = [this](int32_t x, int32_t y) { form_->FormMouseMove(x, y); },
+                    .release = [this](MouseButton b, int32_t x,
+                                      int32_t y) { form_->FormMouseUp(b, x, y); },
+                    .enter = [this] { form_->FormMouseEnter(); },
+                    .leave = [this] { form_->FormMouseLeave(); },
+                    .moved_by_system =
+                        [this](WindowPlacement actual) { form_->WMWindowPosChanged(actual); },
+                    .paint =
+                        [this] {
+                          if (created_) form_->WMPaint();
+                        },
+                    .end_session =
+                        [this] {
+                          if (created_) form_->WMEndSession();
+                        },
+                    .time_change =
+                        [this] {
+                          if (created_) form_->WMTimeChange();
+                        },
+                    .display_change =
+                        [this] {
+                          if (created_) form_->WMDisplayChange();
+                        },
+                    .composition_change =
+                        [this] {
+                          if (!created_) return;
+                          form_->WMDwmCompositionChanged();
+                          TraceRenderer();
+                        },
+                    .timer =
+                        [this] {
+                          if (created_) form_->ClockTimerTimer();
+                        },
+                    .tray = [this](LPARAM message) { tray_->OnMessage(message); },
+                    .taskbar_created = [this] { tray_->Readd(); },
+                    .bring_app_to_front =
+                        [this] {
+                          if (dialogs_) dialogs_->BringToFront();
+                        },
+                    .close = [this] { Quit(); },
+                }),
+        timer_(window_.Handle()),
+        menu_(window_.Handle()),
+        tray_(std::make_unique<Win32TrayIcon>(
+            window_.Handle(), app_icon_.Get(),
+            TrayIconEvents{
+                .press = [this] { form_->TrayIconMouseDown(); },
+                .hover = [this] { form_->TrayIconMouseMove(); },
+                .release = [this](MouseButton b, int32_t x,
+                                  int32_t y) { form_->TrayIconMouseUp(b, x, y); },
+            })) {
+    const Desktop desktop{clock_,    system_,     window_,  timer_,   menu_,     *tray_,
+                          registry_, auto_start_, bitmaps_, gdiplus_, direct2d_, relay_};
+    form_ = std::make_unique<MainForm>(desktop);
+    dialogs_ = std::make_unique<Win32DialogHost>(instance_, form_->Model().settings, *form_,
+                                                 app_icon_.Get(), maker_icon_.Get());
+    relay_.Attach(dialogs_.get());
+  }
+
+  bool Ready() const { return window_.Handle() != nullptr; }
+
+  void Run() {
+    form_->FormCreate();
+    created_ = true;
+    TraceRenderer();
+    MSG message{};
+    while (::GetMessageW(&message, nullptr, 0, 0) > 0) {
+      if (dialogs_->IsDialogMessage(message)) continue;
+      ::TranslateMessage(&message);
+      ::DispatchMessageW(&message);
+    }
+    created_ = false;
+    dialogs_.reset();
+    relay_.Attach(nullptr);
+    form_->FormDestroy();
+    tray_.reset();
+  }
+
+ private:
+  // An open menu runs its own loop, which would swallow WM_QUIT.
+  void Quit() {
+    menu_.Dismiss();
+    ::PostQuitMessage(0);
+  }
+
+  // With VELMORANT_TRACE set, says on stderr which back-end draws, so that
+  // tests can watch the choice composition makes.
+  void TraceRenderer() const {
+    if (std::getenv("VELMORANT_TRACE") == nullptr) return;
+    std::fprintf(stderr, "velmorant: renderer %s, composited %d\n",
+                 form_->UsesDirect2D() ? "direct2d" : "gdiplus", form_->CompositionEnabled());
+    std::fflush(stderr);
+  }
+
+  HINSTANCE instance_;
+  SystemFacts& system_;
+  GdiPlusSession gdiplus_session_;
+  UniqueIcon app_icon_;
+  UniqueIcon maker_icon_;
+  Win32Clock clock_;
+  Win32BitmapFactory bitmaps_;
+  Win32GdiPlus gdiplus_;
+  Win32Direct2D direct2d_;
+  Win32Registry registry_;
+  Win32AutoStart auto_start_;
+  Win32ClockWindow window_;
+  Win32ClockTimer timer_;
+  Win32PopupMenu menu_;
+  std::unique_ptr<Win32TrayIcon> tray_;
+  DialogRelay relay_;
+  bool created_ = false;
+  std::unique_ptr<MainForm> form_;
+  std::unique_ptr<Win32DialogHost> dialogs_;  // previews on form_, so goes first
+};
+
+}  // namespace
+
+void RunWin32Clock(HINSTANCE instance, SystemFacts& system) {
+  const INITCOMMONCONTROLSEX controls{sizeof(INITCOMMONCONTROLSEX),
+                                      ICC_WIN95_CLASSES | ICC_STANDARD_CLASSES};
+  ::InitCommonControlsEx(&controls);
+  Win32ClockApp app(instance, system);
+  if (app.Ready()) app.Run();
+}
+
+}  // namespace velmorant

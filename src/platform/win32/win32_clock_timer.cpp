@@ -1,0 +1,31 @@
+#include "platform/win32/win32_clock_timer.h"
+
+#include <algorithm>
+
+namespace velmorant {
+
+Win32ClockTimer::~Win32ClockTimer() {
+  if (enabled_) ::KillTimer(window_, kClockTimerId);
+}
+
+// SetTimer on a running timer replaces it: the period starts again from now.
+void Win32ClockTimer::Arm() {
+  ::SetTimer(window_, kClockTimerId, static_cast<UINT>(std::max(interval_, 1)), nullptr);
+}
+
+void Win32ClockTimer::SetInterval(int32_t milliseconds) {
+  interval_ = milliseconds;
+  if (enabled_) Arm();
+}
+
+void Win32ClockTimer::SetEnabled(bool enabled) {
+  if (enabled == enabled_) return;
+  enabled_ = enabled;
+  if (enabled) {
+    Arm();
+  } else {
+    ::KillTimer(window_, kClockTimerId);
+  }
+}
+
+}  // namespace velmorant

@@ -1,0 +1,60 @@
+#include "platform/win32/win32_dialog_system.h"
+
+#include <dwmapi.h>
+
+#include "platform/win32/win32_dialog_handles.h"
+
+namespace velmorant::win32_dialog {
+namespace {
+
+HMODULE User32() {
+  return GetModuleHandleW(L"user32.dll");
+}
+
+}  // namespace
+
+int32_t WindowPixelsPerInch(HWND window) {
+  static auto* const for_window = LookUp<decltype(&GetDpiForWindow)>(User32(), "GetDpiForWindow");
+  if (for_window != nullptr && window != nullptr) {
+    const UINT dpi = for_window(window);
+    if (dpi > 0) return static_cast<int32_t>(dpi);
+  }
+  const ScreenDc screen;
+  const int dpi = screen.Get() != nullptr ? GetDeviceCaps(screen.Get(), LOGPIXELSY) : 0;
+  return dpi > 0 ? dpi : USER_DEFAULT_SCREEN_DPI;
+}
+
+SIZE WindowSizeForClient(int32_t client_width, int32_t client_height, DWORD style, DWORD ex_style,
+                         int32_t pixels_per_inch) {
+  static auto* const for_dpi =
+      LookUp<decltype(&AdjustWindowRectExForDpi)>(User32(), "AdjustWindowRectExForDpi");
+  RECT rect{0, 0, client_width, client_height};
+  const bool adjusted =
+      for_dpi != nullptr
+          ? for_dpi(&rect, style, FALSE, ex_style, static_cast<UINT>(pixels_per_inch)) != FALSE
+          : AdjustWindowRectEx(&rect, style, FALSE, ex_style) != FALSE;
+  if (!adjusted) rect = RECT{0, 0, client_width, client_height};
+  return SIZE{rect.right - rect.left, rect.bottom - rect.top};
+}
+
+UniqueFont MakeFont(std::u16string_view family, int32_t character_height) {
+  LOGFONTW font{};
+  font.lfHeight = -character_height;
+  font.lfWeight = FW_NORMAL;
+  font.lfCharSet = DEFAULT_CHARSET;
+  font.lfQuality = CLEARTYPE_QUALITY;
+  WideText(family.substr(0, LF_FACESIZE - 1)).copy(font.lfFaceName, LF_FACESIZE - 1);
+  return UniqueFont(CreateFontIndirectW(&font));
+}
+
+bool ExtendGlassOverClient(HWND window) {
+  // dwmapi.dll is missing before Vista, so it is looked up, not linked.
+  const UniqueLibrary dwm(LoadLibraryW(L"dwmapi.dll"));
+  auto* const extend =
+      LookUp<decltype(&DwmExtendFrameIntoClientArea)>(dwm.get(), "DwmExtendFrameIntoClientArea");
+  if (extend == nullptr) return false;
+  const MARGINS sheet{-1, -1, -1, -1};
+  return SUCCEEDED(extend(window, &sheet));
+}
+
+}  // namespace velmorant::win32_dialog
