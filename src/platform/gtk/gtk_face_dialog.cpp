@@ -52,6 +52,13 @@ GtkWidget* MakeLabel(const FaceControlLayout& control) {
   return label;
 }
 
+ControlRect PlaceOf(FaceControlKind kind, int32_t number) {
+  for (const FaceControlLayout& control : kFaceDialogLayout) {
+    if (control.kind == kind && control.number == number) return control.place;
+  }
+  return {};
+}
+
 template <size_t N>
 int32_t NumberOf(const std::array<GtkWidget*, N>& widgets, const void* widget) {
   for (size_t i = 0; i < N; ++i) {
@@ -100,8 +107,22 @@ ColorRef GtkFaceDialog::SelectedColor(FaceColorBox box) const {
   return ColorBox(box).Selected();
 }
 
+// The blending labels change their text, and a font wider than the design's
+// (DejaVu standing in for Tahoma) would run "Total Blending : 50%" into its
+// track bar: such a text is drawn smaller until it fits its room.
 void GtkFaceDialog::SetLabelText(FaceLabel label, std::u16string_view text) {
-  gtk_label_set_text(Label(label), GtkText(text).c_str());
+  GtkLabel* widget = Label(label);
+  gtk_label_set_attributes(widget, nullptr);
+  gtk_label_set_text(widget, GtkText(text).c_str());
+  const int room = label_room_[Index(label)];
+  if (room <= 0) return;
+  int width = 0;
+  pango_layout_get_pixel_size(gtk_label_get_layout(widget), &width, nullptr);
+  if (width <= room) return;
+  PangoAttrList* attributes = pango_attr_list_new();
+  pango_attr_list_insert(attributes, pango_attr_scale_new(static_cast<double>(room) / width));
+  gtk_label_set_attributes(widget, attributes);
+  pango_attr_list_unref(attributes);
 }
 
 void GtkFaceDialog::SetChecked(FaceCheckBox box, bool checked) {
@@ -149,6 +170,13 @@ void GtkFaceDialog::Build() {
   SignalConnections& signals = window_.Signals();
   signals.Connect(window, "show", G_CALLBACK(&GtkFaceDialog::OnShow), this);
   signals.Connect(window, "button-press-event", G_CALLBACK(&GtkFaceDialog::OnButtonPress), this);
+  // Label1 has its own row; Label3 may reach as far as its track bar.
+  constexpr int32_t kGap = 4;
+  const ControlRect label1 = PlaceOf(FaceControlKind::Label, 1);
+  const ControlRect label3 = PlaceOf(FaceControlKind::Label, 3);
+  const ControlRect bar1 = PlaceOf(FaceControlKind::TrackBar, 1);
+  label_room_[Index(FaceLabel::Label1)] = ScaleForDpi(label1.width, ppi);
+  label_room_[Index(FaceLabel::Label3)] = ScaleForDpi(bar1.left - label3.left - kGap, ppi);
   const int item_height = ColorBoxItemHeight(kDesignItemHeight, ppi);
   for (const auto& box : color_boxes_) {
     if (box) box->SetItemHeight(item_height);

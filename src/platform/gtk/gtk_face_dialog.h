@@ -50,6 +50,7 @@ class GtkFaceDialog final : public FaceDialogView {
   std::array<GtkWidget*, 3> track_bars_{};
   std::array<GtkWidget*, 6> check_boxes_{};
   std::array<GtkWidget*, 7> labels_{};
+  std::array<int, 7> label_room_{};  // the widest a label's text may be, 0: any
   FaceDialog dialog_;
 };
 
