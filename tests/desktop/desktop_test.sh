@@ -164,6 +164,13 @@ depth=$(xwininfo -id "$clock_win" | sed -n 's/^ *Depth: //p')
 if [[ $depth == 32 ]]; then pass "first start: 32-bit visual"; else
   fail "first start: 32-bit visual" "depth $depth"
 fi
+# With a compositor too the window's outline is the dial's, so that a
+# compositor that draws shadows can follow it.
+if xwininfo -id "$clock_win" -shape | grep -q "No window shape defined"; then
+  fail "first start: composited, the window is shaped to the dial" "no bounding shape"
+else
+  pass "first start: composited, the window is shaped to the dial"
+fi
 
 park_pointer
 shot 01-first-start
