@@ -126,6 +126,46 @@ else
 fi
 xdotool mousemove 5 400
 
+# --- the browser the Info link starts gets none of our toolkit switches ------
+# A stand-in browser, the user's default for https, notes its environment.
+mkdir -p "$HOME/.local/share/applications" "$XDG_CONFIG_HOME"
+printf '#!/bin/sh\nenv >"%s"\n' "$work/browser.env" >"$work/browser.sh"
+chmod +x "$work/browser.sh"
+printf '[Desktop Entry]\nType=Application\nName=Browser\nExec=%s %%u\nMimeType=x-scheme-handler/https;\n' \
+  "$work/browser.sh" >"$HOME/.local/share/applications/test-browser.desktop"
+printf '[Default Applications]\nx-scheme-handler/https=test-browser.desktop\n' \
+  >"$XDG_CONFIG_HOME/mimeapps.list"
+info_found() {
+  local id rest
+  while read -r id rest; do
+    [[ $(xprop -id "$id" _NET_WM_PID 2>/dev/null) == *" = $clock_pid" ]] || continue
+    [[ $(xprop -id "$id" _NET_WM_WINDOW_TYPE 2>/dev/null) == *_DIALOG* ]] || continue
+    viewable "$id" && info=$id && return 0
+  done < <(all_windows)
+  return 1
+}
+browser_ran() { [[ -s $work/browser.env ]]; }
+centre
+xdotool mousemove "$cx" "$cy" click 3
+if wait_for 5 menus_open 1 && sleep 0.2 && xdotool key Up Up Return && wait_for 5 info_found; then
+  sleep 0.5
+  read -r ix iy _ _ < <(geometry "$info")
+  # The link is the second label, 64 pixels in, below the two-line heading.
+  for dy in 84 90 96; do
+    browser_ran && break
+    xdotool mousemove $((ix + 70)) $((iy + dy)) click 1
+    wait_for 2 browser_ran
+  done
+  if browser_ran && ! grep -q '^GDK_BACKEND=\|^GDK_GL=' "$work/browser.env"; then
+    pass "the browser the Info link starts inherits no toolkit switch of ours"
+  else
+    fail "the browser the Info link starts inherits no toolkit switch of ours" \
+      "$(browser_ran && grep '^GDK_' "$work/browser.env" || echo "no browser started")"
+  fi
+else
+  fail "the browser the Info link starts inherits no toolkit switch of ours" "no Info dialog"
+fi
+
 # --- one clock for each display -----------------------------------------------
 first_pid=$clock_pid
 if start_xvfb "${screen_w}x${screen_h}"; then
