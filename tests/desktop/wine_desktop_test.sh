@@ -41,14 +41,10 @@ work=$(mktemp -d "${TMPDIR:-/tmp}/velmorant-wine.XXXXXX")
 shots=$work/shots
 mkdir -p "$shots"
 
-passed=0
-failed=0
-started=()  # every process this script started, the X server first
-xvfb_pid=
+# The bookkeeping of checks and processes is the Linux desktop test's.
+# shellcheck source-path=SCRIPTDIR source=desktop_lib.sh
+source "$(dirname "$0")/desktop_lib.sh"
 compositor_pid=
-clock_pid=
-clock_win=
-clock_err=
 
 cleanup() {
   local status=$? pid
@@ -68,41 +64,6 @@ cleanup() {
 }
 trap cleanup EXIT
 trap 'exit 130' INT TERM HUP
-
-pass() { passed=$((passed + 1)); echo "ok - $1"; }
-fail() { failed=$((failed + 1)); echo "not ok - $1: ${*:2}"; }
-
-running() {
-  local state
-  [[ -n $1 && -r /proc/$1/stat ]] || return 1
-  read -r _ _ state _ <"/proc/$1/stat" 2>/dev/null || return 1
-  [[ $state != Z ]]
-}
-ended() { ! running "$1"; }
-
-wait_for() {  # seconds, command...: polls until the command succeeds
-  local tries=$(($1 * 20))
-  shift
-  until "$@"; do
-    ((tries-- > 0)) || return 1
-    sleep 0.05
-  done
-}
-
-forget() {
-  local kept=() pid
-  for pid in "${started[@]}"; do [[ $pid == "$1" ]] || kept+=("$pid"); done
-  started=("${kept[@]}")
-}
-
-exit_code=
-wait_exit() {  # pid, seconds: sets exit_code; a process still running then is killed
-  local pid=$1
-  wait_for "$2" ended "$pid" || kill -KILL "$pid"
-  wait "$pid"
-  exit_code=$?
-  forget "$pid"
-} 2>/dev/null
 
 # X requests time out: a stuck server fails the check instead of the run.
 toplevels() {

@@ -49,6 +49,17 @@ wine reg delete "$key" /f >/dev/null 2>&1
 # blending level 20, no second hand.
 "$travel" save "$work/linux.reg" 123 45 300 0 0x0000ff 20 0
 wine regedit /S "Z:$work/linux.reg" </dev/null >/dev/null 2>&1
+# The "Path" under a Persian folder goes in with regedit /S and comes back out
+# with regedit /E exactly, before the clock writes its own.
+wine regedit /E "Z:$work/imported.reg" 'HKEY_CURRENT_USER\Software\Brontavellicor\Velmorant' \
+  </dev/null >/dev/null 2>&1
+persian_path='C:\Programme\ساعت\Velmorant.exe'
+if [[ $("$travel" path "$work/imported.reg") == "$persian_path" ]]; then
+  pass "a Persian \"Path\" survives regedit /S and /E"
+else
+  fail "a Persian \"Path\" survives regedit /S and /E" \
+    "read back '$("$travel" path "$work/imported.reg")'"
+fi
 VELMORANT_TRACE=1 wine "$exe" >"$work/clock.out" 2>&1 &
 clock_pid=$!
 clock_geometry() {

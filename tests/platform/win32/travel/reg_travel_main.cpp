@@ -3,11 +3,17 @@
 //
 //   velmorant-reg-travel save FILE FX FY SIDE LANGUAGE BKCOLOR BLB SEC
 //   velmorant-reg-travel load FILE   prints "FX FY SIDE LANGUAGE BKCOLOR BLB SEC"
+//   velmorant-reg-travel path FILE   prints the stored "Path" in UTF-8
+//
+// The saved "Path" lies under a Persian folder name, as a Persian user's
+// would: text outside ASCII must survive the registry editor both ways.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <variant>
 
 #include "app/settings_store.h"
+#include "common/utf8.h"
 #include "platform/linux/file_registry.h"
 
 namespace {
@@ -38,7 +44,18 @@ int main(int argc, char** argv) {
     settings.face.SetBackLevel(Number(argv[8]));
     settings.face.Sec = Number(argv[9]) != 0;
     NoAutoStart auto_start;
-    velmorant::SaveSettings(registry, auto_start, settings, u"C:\\Velmorant\\Velmorant.exe");
+    velmorant::SaveSettings(registry, auto_start, settings,
+                            u"C:\\Programme\\\u0633\u0627\u0639\u062A\\Velmorant.exe");
+    return 0;
+  }
+  if (command == "path" && argc == 3) {
+    velmorant::FileRegistry registry(argv[2]);
+    const auto key = registry.OpenKey(velmorant::kSettingsKeyPath);
+    if (key == nullptr) return 1;
+    const auto path = key->ReadString(u"Path");
+    const auto* text = std::get_if<std::u16string>(&path);
+    if (text == nullptr) return 1;
+    std::printf("%s\n", velmorant::ToUtf8(*text).c_str());
     return 0;
   }
   if (command == "load" && argc == 3) {
@@ -50,7 +67,8 @@ int main(int argc, char** argv) {
                 settings.face.Sec ? 1 : 0);
     return 0;
   }
-  std::fprintf(stderr, "usage: %s save FILE FX FY SIDE LANGUAGE BKCOLOR BLB SEC | load FILE\n",
+  std::fprintf(stderr,
+               "usage: %s save FILE FX FY SIDE LANGUAGE BKCOLOR BLB SEC | load FILE | path FILE\n",
                argv[0]);
   return 2;
 }
