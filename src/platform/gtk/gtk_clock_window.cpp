@@ -55,7 +55,7 @@ GtkClockWindow::GtkClockWindow(ClockWindowEvents events) : events_(std::move(eve
 }
 
 GtkClockWindow::~GtkClockWindow() {
-  if (hint_timeout_ != 0) g_source_remove(hint_timeout_);
+  hint_expiry_.Cancel();
   g_signal_handlers_disconnect_by_data(window_, this);
   gtk_widget_destroy(window_);
   g_object_unref(window_);
@@ -105,33 +105,24 @@ void GtkClockWindow::SetCursor(PointerCursor cursor) {
 
 void GtkClockWindow::SetHint(std::u16string_view hint) {
   hint_ = GtkText(hint);
-  if (hint_timeout_ != 0) g_source_remove(hint_timeout_);
-  hint_timeout_ = 0;
+  hint_expiry_.Cancel();
   gtk_widget_set_has_tooltip(window_, !hint_.empty());
   if (hint_.empty()) gtk_widget_trigger_tooltip_query(window_);
 }
 
-// GTK keeps a hint up for as long as the pointer rests; the time in it would
-// go stale. Windows hides its hints after a few seconds: so do we, until the
-// next entry builds a new one.
+// The hint goes after a few seconds, until the next entry builds a new one.
 gboolean GtkClockWindow::OnQueryTooltip(GtkWidget*, gint, gint, gboolean, GtkTooltip* tooltip,
                                         gpointer data) {
   auto* self = static_cast<GtkClockWindow*>(data);
   if (self->hint_.empty()) return FALSE;
   gtk_tooltip_set_text(tooltip, self->hint_.c_str());
-  if (self->hint_timeout_ == 0) {
-    constexpr guint kHintSeconds = 5;
-    self->hint_timeout_ = g_timeout_add_seconds(kHintSeconds, OnHintExpired, self);
-  }
+  self->hint_expiry_.Shown();
   return TRUE;
 }
 
-gboolean GtkClockWindow::OnHintExpired(gpointer data) {
-  auto* self = static_cast<GtkClockWindow*>(data);
-  self->hint_timeout_ = 0;
-  gtk_widget_set_has_tooltip(self->window_, FALSE);
-  gtk_widget_trigger_tooltip_query(self->window_);
-  return G_SOURCE_REMOVE;
+void GtkClockWindow::HideHint() {
+  gtk_widget_set_has_tooltip(window_, FALSE);
+  gtk_widget_trigger_tooltip_query(window_);
 }
 
 // The surface is a view of the frame's memory: it goes before the memory

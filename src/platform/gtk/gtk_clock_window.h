@@ -10,6 +10,7 @@
 #include "app/ports/clock_window.h"
 #include "app/ports/mouse_button.h"
 #include "platform/cairo/cairo_handles.h"
+#include "platform/gtk/gtk_hint_expiry.h"
 #include "platform/gtk/gtk_window_shape.h"
 
 namespace velmorant {
@@ -64,7 +65,7 @@ class GtkClockWindow final : public ClockWindow {
   static gboolean OnConfigure(GtkWidget*, GdkEventConfigure* event, gpointer self);
   static gboolean OnQueryTooltip(GtkWidget*, gint, gint, gboolean, GtkTooltip* tooltip,
                                  gpointer self);
-  static gboolean OnHintExpired(gpointer self);
+  void HideHint();
 
   int Scale() const;
   int32_t WindowX(double x_root) const;
@@ -83,7 +84,7 @@ class GtkClockWindow final : public ClockWindow {
   bool on_top_ = false;
   bool presented_ = false;
   std::string hint_;
-  guint hint_timeout_ = 0;  // hides the shown hint, as desktop hints do
+  HintExpiry hint_expiry_{[this] { HideHint(); }};
 
   // The last presentation; the window holds its frame for later repaints.
   WindowPlacement placement_{};

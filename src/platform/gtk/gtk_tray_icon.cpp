@@ -46,7 +46,7 @@ GtkTrayIcon::GtkTrayIcon(GdkPixbuf* icon, TrayIconEvents events) : events_(std::
 }
 
 GtkTrayIcon::~GtkTrayIcon() {
-  if (hint_timeout_ != 0) g_source_remove(hint_timeout_);
+  hint_expiry_.Cancel();
   g_signal_handlers_disconnect_by_data(icon_, this);
   gtk_status_icon_set_visible(GTK_STATUS_ICON(icon_), FALSE);
   g_object_unref(icon_);
@@ -99,22 +99,15 @@ gboolean GtkTrayIcon::OnQueryTooltip(GObject*, gint, gint, gboolean, GtkTooltip*
   self->events_.hover();
   if (self->hint_.empty()) return FALSE;
   gtk_tooltip_set_text(tooltip, self->hint_.c_str());
-  // A hint shown while the pointer rests would keep its time for good: it
-  // goes after a few seconds, and the next hover composes a new one.
-  if (self->hint_timeout_ == 0) {
-    constexpr guint kHintSeconds = 5;
-    self->hint_timeout_ = g_timeout_add_seconds(kHintSeconds, OnHintExpired, self);
-  }
+  // It goes after a few seconds; the next hover composes a new one.
+  self->hint_expiry_.Shown();
   return TRUE;
 }
 
-gboolean GtkTrayIcon::OnHintExpired(gpointer data) {
-  auto* self = static_cast<GtkTrayIcon*>(data);
-  self->hint_timeout_ = 0;
-  GtkStatusIcon* status = GTK_STATUS_ICON(self->icon_);
+void GtkTrayIcon::HideHint() {
+  GtkStatusIcon* status = GTK_STATUS_ICON(icon_);
   gtk_status_icon_set_has_tooltip(status, FALSE);
   gtk_status_icon_set_has_tooltip(status, TRUE);
-  return G_SOURCE_REMOVE;
 }
 
 }  // namespace velmorant

@@ -7,6 +7,7 @@
 
 #include "app/ports/mouse_button.h"
 #include "app/ports/tray_icon.h"
+#include "platform/gtk/gtk_hint_expiry.h"
 
 namespace velmorant {
 
@@ -37,14 +38,14 @@ class GtkTrayIcon final : public TrayIcon {
   static gboolean OnPress(GObject*, GdkEventButton* event, gpointer self);
   static gboolean OnRelease(GObject*, GdkEventButton* event, gpointer self);
   static void OnEmbeddedChanged(GObject*, GParamSpec*, gpointer self);
-  static gboolean OnHintExpired(gpointer self);
+  void HideHint();
   static gboolean OnQueryTooltip(GObject*, gint, gint, gboolean, GtkTooltip* tooltip,
                                  gpointer self);
 
   TrayIconEvents events_;
   GObject* icon_ = nullptr;  // the GtkStatusIcon
   std::string hint_;
-  guint hint_timeout_ = 0;
+  HintExpiry hint_expiry_{[this] { HideHint(); }};
 };
 
 }  // namespace velmorant
