@@ -89,18 +89,13 @@ unnamed_windows() {
   done < <(toplevels)
 }
 
+# Centring, dragging and the geometry checks are the library's, over this
+# geometry.
 geometry() {  # window: "x y width height"
   timeout 5 xwininfo -id "$1" 2>/dev/null | awk '/Absolute upper-left X/ {x = $NF}
     /Absolute upper-left Y/ {y = $NF} /^ *Width:/ {w = $NF} /^ *Height:/ {h = $NF}
     END {print x, y, w, h}'
 }
-has_geometry() { [[ $(geometry "$1") == "$2" ]]; }
-expect_geometry() {  # check name, window, "x y w h"
-  if wait_for 5 has_geometry "$2" "$3"; then pass "$1"; else
-    fail "$1" "geometry $(geometry "$2"), want $3"
-  fi
-}
-
 clock_found() { clock_win=$(named_window "Velmo Clock"); }
 start_clock() {  # tag: starts a copy and waits for its window
   clock_err=$work/$1.err
@@ -112,25 +107,6 @@ start_clock() {  # tag: starts a copy and waits for its window
   wait_for 15 trace_seen && wait_for 5 clock_found
 }
 trace_seen() { grep -aqs 'velmorant: renderer' "$clock_err"; }
-
-centre() {
-  local x y w h
-  read -r x y w h < <(geometry "$clock_win")
-  cx=$((x + w / 2))
-  cy=$((y + h / 2))
-}
-
-drag() {  # button, steps, dx, dy
-  local button=$1 steps=$2 dx=$3 dy=$4 i
-  centre
-  xdotool mousemove "$cx" "$cy" mousedown "$button"
-  for ((i = 0; i < steps; i++)); do
-    sleep 0.03
-    xdotool mousemove_relative -- "$dx" "$dy"
-  done
-  sleep 0.05
-  xdotool mouseup "$button"
-}
 
 menu_count() { unnamed_windows | wc -l; }
 menus_open() { (($(menu_count) == $1)); }
