@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "app/dialog_relay.h"
 #include "app/main_form.h"
 #include "platform/cairo/cairo_bitmap_factory.h"
 #include "platform/cairo/cairo_direct2d.h"
@@ -27,22 +28,6 @@
 
 namespace velmorant {
 namespace {
-
-// The main window needs somewhere to open dialogs before the dialogs, which
-// preview on the main window, can exist.
-class DialogRelay final : public DialogHost {
- public:
-  void Attach(DialogHost* host) { host_ = host; }
-  void ShowFaceDialog() override {
-    if (host_ != nullptr) host_->ShowFaceDialog();
-  }
-  void ShowInfoDialog(bool use_glass) override {
-    if (host_ != nullptr) host_->ShowInfoDialog(use_glass);
-  }
-
- private:
-  DialogHost* host_ = nullptr;
-};
 
 // Every port of the clock, wired to one MainForm. Members are declared in the
 // order they are needed, so the form goes before the ports it uses.

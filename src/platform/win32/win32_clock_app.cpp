@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "app/dialog_relay.h"
 #include "app/main_form.h"
 #include "platform/win32/win32_auto_start.h"
 #include "platform/win32/win32_bitmaps.h"
@@ -37,22 +38,6 @@ class Win32DialogHost final : public DialogHost {
 
 namespace velmorant {
 namespace {
-
-// The main window needs somewhere to open dialogs before the dialogs, which
-// preview on the main window, can exist.
-class DialogRelay final : public DialogHost {
- public:
-  void Attach(DialogHost* host) { host_ = host; }
-  void ShowFaceDialog() override {
-    if (host_ != nullptr) host_->ShowFaceDialog();
-  }
-  void ShowInfoDialog(bool use_glass) override {
-    if (host_ != nullptr) host_->ShowInfoDialog(use_glass);
-  }
-
- private:
-  DialogHost* host_ = nullptr;
-};
 
 UniqueIcon LoadIconResource(HINSTANCE instance, const wchar_t* name, int size) {
   return UniqueIcon(static_cast<HICON>(
