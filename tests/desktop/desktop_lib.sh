@@ -152,7 +152,9 @@ expect_geometry() {  # check name, window, "x y w h"
   if wait_for 5 has_geometry "$2" "$3"; then
     pass "$1"
   else
-    fail "$1" "geometry $(geometry "$2"), want $3"
+    # What else is up tells why a drag went astray.
+    fail "$1" "geometry $(geometry "$2"), want $3; $(menu_count) menus open;" \
+      "top windows: $(toplevels | head -4 | cut -c1-60 | tr '\n' '|')"
   fi
 }
 

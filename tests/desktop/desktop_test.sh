@@ -166,10 +166,11 @@ if [[ $depth == 32 ]]; then pass "first start: 32-bit visual"; else
 fi
 # With a compositor too the window's outline is the dial's, so that a
 # compositor that draws shadows can follow it.
-if xwininfo -id "$clock_win" -shape | grep -q "No window shape defined"; then
-  fail "first start: composited, the window is shaped to the dial" "no bounding shape"
-else
+bounding_shaped() { ! xwininfo -id "$clock_win" -shape | grep -q "No window shape defined"; }
+if wait_for 5 bounding_shaped; then
   pass "first start: composited, the window is shaped to the dial"
+else
+  fail "first start: composited, the window is shaped to the dial" "no bounding shape"
 fi
 
 park_pointer

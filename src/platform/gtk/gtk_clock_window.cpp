@@ -181,6 +181,7 @@ void GtkClockWindow::Present(const Presentation& p) {
   const bool moved = p.placement.Fx != placement_.Fx || p.placement.Fy != placement_.Fy;
   const bool resized = p.placement.Fw != placement_.Fw || p.placement.Fh != placement_.Fh;
   const bool faded = p.total_alpha != total_alpha_;
+  const bool presented_before = presented_;
   const bool whole = !presented_ || resized || faded || p.changes.All() || p.frame != frame_owner_;
   placement_ = p.placement;
   TakeFrame(p.frame);
@@ -189,7 +190,8 @@ void GtkClockWindow::Present(const Presentation& p) {
   // The renderers wrote the memory behind cairo's back.
   if (frame_surface_) cairo_surface_mark_dirty(frame_surface_.get());
 
-  if (visible_ && !mapped_) {
+  const bool newly_mapped = visible_ && !mapped_;
+  if (newly_mapped) {
     Show();
   } else if (moved || resized) {
     ApplyPlacement();
@@ -202,11 +204,32 @@ void GtkClockWindow::Present(const Presentation& p) {
     shape_.Update(window_, frame_, placement_.Fw, Scale(), p.changes);
   }
   if (!mapped_) return;
-  if (whole) {
+  // A new size or a first showing goes through GTK, which sizes the window
+  // first; everything else is put in place at once.
+  if (!presented_before || newly_mapped || resized) {
     gtk_widget_queue_draw(window_);
-  } else if (!p.changes.None()) {
+  } else if (whole) {
+    FrameChanges all;
+    all.MarkAll();
+    if (!PutNow(all)) gtk_widget_queue_draw(window_);
+  } else if (!p.changes.None() && !PutNow(p.changes)) {
     PaintNow(p.changes);
   }
+}
+
+bool GtkClockWindow::PutNow(const FrameChanges& changes) {
+  if (shm_refused_) return false;
+  GdkWindow* gdk_window = gtk_widget_get_window(window_);
+  if (gdk_window == nullptr) return false;
+  if (!shm_ || !shm_->Fits(gdk_window, placement_.Fw)) {
+    shm_.reset();
+    shm_ = ShmPresenter::Create(gdk_window, placement_.Fw);
+    // Once refused, always: the display will not change its mind.
+    shm_refused_ = !shm_;
+    if (!shm_) return false;
+  }
+  shm_->Put(frame_, static_cast<uint32_t>(total_alpha_), changes);
+  return true;
 }
 
 // A tick repaints its few rectangles at once rather than through GTK's frame

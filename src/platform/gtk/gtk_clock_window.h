@@ -11,6 +11,7 @@
 #include "app/ports/mouse_button.h"
 #include "platform/cairo/cairo_handles.h"
 #include "platform/gtk/gtk_hint_expiry.h"
+#include "platform/gtk/gtk_shm_presenter.h"
 #include "platform/gtk/gtk_window_shape.h"
 
 namespace velmorant {
@@ -73,6 +74,7 @@ class GtkClockWindow final : public ClockWindow {
   void ApplyPlacement();
   void Paint(cairo_t* cr) const;
   void PaintNow(const FrameChanges& changes);
+  bool PutNow(const FrameChanges& changes);
   void TakeFrame(std::shared_ptr<const OwnedBitmap> frame);
 
   ClockWindowEvents events_;
@@ -93,6 +95,9 @@ class GtkClockWindow final : public ClockWindow {
   CairoSurfacePtr frame_surface_;  // a cairo view of the frame's memory
   int32_t total_alpha_ = 255;
   WindowShape shape_;
+  // Null until the first put, and where the display shares no memory.
+  std::unique_ptr<ShmPresenter> shm_;
+  bool shm_refused_ = false;
 
   // The places and sizes asked of X11 and not yet answered, oldest first: a
   // configure event matching one of them is that answer, not the window

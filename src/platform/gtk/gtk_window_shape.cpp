@@ -11,6 +11,19 @@ int32_t FloorDiv(int64_t a, int b) {
   return static_cast<int32_t>(a >= 0 ? a / b : -((-a + b - 1) / b));
 }
 
+// Whether every device pixel of `area` has at least `min_alpha`: a tight
+// scan, far cheaper than building the area's region.
+bool AllCovered(const PixelBitmap& frame, PixelRect area, uint32_t min_alpha) {
+  for (int32_t y = area.top; y < area.top + area.height; ++y) {
+    const uint32_t* row = frame.Row(y) + area.left;
+    if (!std::all_of(row, row + area.width,
+                     [min_alpha](uint32_t argb) { return (argb >> 24) >= min_alpha; })) {
+      return false;
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
 LogicalRect ToLogical(WindowPlacement d, int scale) {
@@ -75,6 +88,12 @@ bool WindowShape::Outline::Refresh(const PixelBitmap& frame, int32_t side, int s
     if (area.width <= 0 || area.height <= 0) continue;
     const LogicalRect l = ToLogical({area.left, area.top, area.width, area.height}, scale);
     const cairo_rectangle_int_t box{l.x, l.y, l.width, l.height};
+    // The usual tick: the hand moves over a dial that covers all its box
+    // before and after, so the outline cannot have changed there.
+    if (cairo_region_contains_rectangle(region.get(), &box) == CAIRO_REGION_OVERLAP_IN &&
+        AllCovered(frame, area, min_alpha)) {
+      continue;
+    }
     const CairoRegionPtr now = AlphaRegion(frame, area, min_alpha, scale);
     const CairoRegionPtr before(cairo_region_copy(region.get()));
     cairo_region_intersect_rectangle(before.get(), &box);

@@ -1,0 +1,135 @@
+#include "platform/gtk/gtk_shm_presenter.h"
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XShm.h>
+#include <gdk/gdkx.h>
+#include <sys/ipc.h>
+#include <sys/shm.h>
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+
+namespace velmorant {
+
+uint32_t FadePixel(uint32_t argb, uint32_t alpha) {
+  return FadeChannel(argb >> 24, alpha) << 24 | FadeChannel((argb >> 16) & 0xff, alpha) << 16 |
+         FadeChannel((argb >> 8) & 0xff, alpha) << 8 | FadeChannel(argb & 0xff, alpha);
+}
+
+// The image, the memory behind it and the server's attachment, undone in the
+// reverse order. The segment is marked for removal as soon as the server has
+// attached it, so that no crash of ours can leave it behind.
+struct ShmPresenter::Segment {
+  Display* display = nullptr;
+  XShmSegmentInfo info{};
+  XImage* image = nullptr;
+  GC gc = nullptr;
+  bool attached = false;
+
+  ~Segment() {
+    if (attached) XShmDetach(display, &info);
+    if (gc != nullptr) XFreeGC(display, gc);
+    if (image != nullptr) {
+      image->data = nullptr;  // the memory is the segment's, not malloc's
+      XDestroyImage(image);
+    }
+    if (info.shmaddr != nullptr && info.shmaddr != reinterpret_cast<char*>(-1)) {
+      shmdt(info.shmaddr);
+    }
+    if (info.shmid >= 0 && !attached) shmctl(info.shmid, IPC_RMID, nullptr);
+    if (attached) XFlush(display);
+  }
+};
+
+std::unique_ptr<ShmPresenter> ShmPresenter::Create(GdkWindow* window, int32_t side) {
+  if (window == nullptr || side <= 0 || !GDK_IS_X11_WINDOW(window)) return nullptr;
+  GdkDisplay* gdk_display = gdk_window_get_display(window);
+  Display* display = GDK_DISPLAY_XDISPLAY(gdk_display);
+  if (!XShmQueryExtension(display)) return nullptr;
+  // The frame holds 0xAARRGGBB words in this machine's byte order.
+  Visual* visual = GDK_VISUAL_XVISUAL(gdk_window_get_visual(window));
+  const int depth = gdk_visual_get_depth(gdk_window_get_visual(window));
+  const int native_order = std::endian::native == std::endian::little ? LSBFirst : MSBFirst;
+  if ((depth != 32 && depth != 24) || visual->red_mask != 0xff0000 ||
+      visual->green_mask != 0xff00 || visual->blue_mask != 0xff ||
+      ImageByteOrder(display) != native_order) {
+    return nullptr;
+  }
+
+  auto segment = std::make_unique<Segment>();
+  segment->display = display;
+  segment->info.shmid = -1;
+  segment->image = XShmCreateImage(display, visual, static_cast<unsigned>(depth), ZPixmap,
+                                   nullptr, &segment->info, static_cast<unsigned>(side),
+                                   static_cast<unsigned>(side));
+  if (segment->image == nullptr || segment->image->bits_per_pixel != 32) return nullptr;
+  const size_t bytes = static_cast<size_t>(segment->image->bytes_per_line) * side;
+  segment->info.shmid = shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
+  if (segment->info.shmid < 0) return nullptr;
+  segment->info.shmaddr = static_cast<char*>(shmat(segment->info.shmid, nullptr, 0));
+  if (segment->info.shmaddr == reinterpret_cast<char*>(-1)) return nullptr;
+  segment->image->data = segment->info.shmaddr;
+  segment->info.readOnly = True;
+
+  // A server on another machine refuses the attachment, asynchronously.
+  gdk_x11_display_error_trap_push(gdk_display);
+  XShmAttach(display, &segment->info);
+  XSync(display, False);
+  const bool refused = gdk_x11_display_error_trap_pop(gdk_display) != 0;
+  shmctl(segment->info.shmid, IPC_RMID, nullptr);
+  if (refused) return nullptr;
+  segment->attached = true;
+
+  XGCValues values{};
+  values.graphics_exposures = False;
+  segment->gc = XCreateGC(display, GDK_WINDOW_XID(window), GCGraphicsExposures, &values);
+  return std::make_unique<ShmPresenter>(window, side, std::move(segment));
+}
+
+ShmPresenter::ShmPresenter(GdkWindow* window, int32_t side, std::unique_ptr<Segment> segment)
+    : window_(GDK_WINDOW(g_object_ref(window))), side_(side), segment_(std::move(segment)) {}
+
+ShmPresenter::~ShmPresenter() {
+  segment_.reset();
+  g_object_unref(window_);
+}
+
+void ShmPresenter::Put(const PixelBitmap& frame, uint32_t alpha, const FrameChanges& changes) {
+  if (gdk_window_is_destroyed(window_) || frame.Empty()) return;
+  XImage* image = segment_->image;
+  const PixelRect whole{0, 0, side_, side_};
+  const auto put = [&](PixelRect rect) {
+    const PixelRect on_frame = frame.Clip(rect);
+    const int32_t left = std::max(on_frame.left, 0);
+    const int32_t top = std::max(on_frame.top, 0);
+    const int32_t right = std::min(on_frame.left + on_frame.width, side_);
+    const int32_t bottom = std::min(on_frame.top + on_frame.height, side_);
+    if (right <= left || bottom <= top) return;
+    for (int32_t y = top; y < bottom; ++y) {
+      const uint32_t* from = frame.Row(y) + left;
+      auto* to = reinterpret_cast<uint32_t*>(image->data + static_cast<ptrdiff_t>(y) *
+                                                               image->bytes_per_line) +
+                 left;
+      if (alpha >= 255) {
+        std::memcpy(to, from, static_cast<size_t>(right - left) * sizeof(uint32_t));
+      } else {
+        std::transform(from, from + (right - left), to,
+                       [alpha](uint32_t argb) { return FadePixel(argb, alpha); });
+      }
+    }
+    XShmPutImage(segment_->display, GDK_WINDOW_XID(window_), segment_->gc, image, left, top,
+                 left, top, static_cast<unsigned>(right - left),
+                 static_cast<unsigned>(bottom - top), False);
+  };
+  if (changes.All()) {
+    put(whole);
+  } else {
+    for (const PixelRect& rect : changes) put(rect);
+  }
+  // GDK flushes only when its loop next waits; the tick should show now.
+  XFlush(segment_->display);
+}
+
+}  // namespace velmorant

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <gtk/gtk.h>
+
+#include <cstdint>
+#include <memory>
+
+#include "render/clock_model.h"
+
+namespace velmorant {
+
+// The faded value of one premultiplied channel, rounded as pixman rounds a
+// constant mask, so that a window painted through cairo and one put through
+// shared memory show the same pixels.
+constexpr uint32_t FadeChannel(uint32_t value, uint32_t alpha) {
+  const uint32_t t = value * alpha + 0x80;
+  return (t + (t >> 8)) >> 8;
+}
+uint32_t FadePixel(uint32_t argb, uint32_t alpha);
+
+// Puts the rectangles a tick changed straight onto the clock's X11 window
+// from a shared-memory image: one batch of requests, no reply, and nothing
+// that wakes the program again. GDK's drawing frame would send a dozen
+// requests and a fence event back to the program for every tick.
+class ShmPresenter {
+ public:
+  struct Segment;
+
+  // Null when the window's display cannot share memory with the program (a
+  // remote display) or its pixels are not laid out as the frame's.
+  static std::unique_ptr<ShmPresenter> Create(GdkWindow* window, int32_t side);
+  ShmPresenter(GdkWindow* window, int32_t side, std::unique_ptr<Segment> segment);
+  ~ShmPresenter();
+  ShmPresenter(const ShmPresenter&) = delete;
+  ShmPresenter& operator=(const ShmPresenter&) = delete;
+
+  bool Fits(GdkWindow* window, int32_t side) const { return window == window_ && side == side_; }
+  // Copies the rectangles of `frame`, faded by `alpha`, to the window.
+  void Put(const PixelBitmap& frame, uint32_t alpha, const FrameChanges& changes);
+
+ private:
+  GdkWindow* window_;
+  int32_t side_;
+  std::unique_ptr<Segment> segment_;
+};
+
+}  // namespace velmorant
