@@ -54,6 +54,24 @@ CairoRegionPtr AlphaRegion(const PixelBitmap& frame, PixelRect area, uint32_t mi
     return false;
   };
   std::vector<cairo_rectangle_int_t> runs;
+  const auto dim = [min_alpha](uint32_t argb) { return (argb >> 24) < min_alpha; };
+  if (scale == 1) {  // every frame at the usual scale: a tight scan of each row
+    for (int32_t y = area.top; y < area.top + area.height; ++y) {
+      const uint32_t* row = frame.Row(y);
+      const uint32_t* const end = row + area.left + area.width;
+      const uint32_t* x = row + area.left;
+      while (x < end) {
+        x = std::find_if_not(x, end, dim);
+        const uint32_t* const start = x;
+        x = std::find_if(x, end, dim);
+        if (x > start) {
+          runs.push_back({static_cast<int32_t>(start - row), y, static_cast<int32_t>(x - start), 1});
+        }
+      }
+    }
+    return CairoRegionPtr(
+        cairo_region_create_rectangles(runs.data(), static_cast<int>(runs.size())));
+  }
   const int32_t end = logical.x + logical.width;
   for (int32_t y = logical.y; y < logical.y + logical.height; ++y) {
     int32_t x = logical.x;
