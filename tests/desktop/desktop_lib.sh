@@ -166,7 +166,7 @@ start_clock() {  # tag: starts a copy and waits for its window
   clock_pid=$!
   started+=("$clock_pid")
   clock_win=
-  wait_for 10 clock_found
+  wait_for 20 clock_found  # a sanitized build on a busy machine starts slowly
 }
 
 # Sets cx, cy to the centre of the clock.
