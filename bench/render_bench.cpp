@@ -21,16 +21,24 @@ void FullRender(benchmark::State& state, BackendKind kind, int32_t side) {
 }
 
 // What the clock costs every second: restore the old hand, draw the new one.
+// The first minute fills the cache of the hand's coverage; it is drawn here
+// through whole frames, outside RenderTick, so that the allocation check sees
+// only ordinary ticks.
 void Tick(benchmark::State& state, BackendKind kind, int32_t side) {
   FixedClock clock(kMoment);
   OffscreenDial dial(side, clock, kind);
   dial.RenderShown();
+  for (int second = 1; second <= 60; ++second) {
+    clock.Set(kMoment + std::chrono::seconds(second % 60));
+    dial.Renderer().RenderFrame();
+  }
   int second = 0;
   for (auto _ : state) {
     second = (second + 1) % 60;  // the hour and minute stay, so every tick is ordinary
     clock.Set(kMoment + std::chrono::seconds(second));
     dial.Renderer().RenderTick();
   }
+  state.counters["span_cache_bytes"] = static_cast<double>(dial.CachedSpanBytes());
 }
 
 void Geometry(benchmark::State& state, int32_t side) {

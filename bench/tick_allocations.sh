@@ -3,6 +3,9 @@
 # for both back-ends at side 1080. The program's own code must allocate
 # nothing on a tick (no operator new); cairo's rasteriser may still take
 # transient buffers with malloc for long antialiased lines, freed in the call.
+# The back-ends cache the second hand's coverage as it is first drawn; the
+# benchmark fills that cache with whole frames before it times ticks, so the
+# ticks seen here are ordinary ones.
 # Needs valgrind and an optimised build: cmake --preset release && cmake --build --preset release
 set -euo pipefail
 cd "$(dirname "$0")/.."

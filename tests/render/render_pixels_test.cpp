@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/cairo/offscreen_dial.h"
+#include "render/dial_geometry.h"
 
 namespace velmorant {
 namespace {
@@ -110,6 +111,57 @@ TEST(RenderPixels, AnHourOfTicksAcrossTheChangeOfHour) {
     for (const bool second_hand : {true, false}) {
       ExpectTicksMatchFullRenders(kind, 400, second_hand,
                                   LocalDateTime::FromParts(2024, 6, 4, 10, 30, 30), 3600, 59);
+    }
+  }
+}
+
+// The back-ends cache the second hand's coverage. Ticks on one dial across
+// changes of size and settings must each match a frame drawn whole, as they
+// would not if a change left something cached from before it in use.
+TEST(RenderPixels, TicksAfterChangesOfSizeAndSettingsMatchFullRenders) {
+  struct Phase {
+    int32_t side;
+    ColorRef second_hand;
+    bool frame;
+    bool sec;
+  };
+  const Phase phases[] = {
+      {400, 0x007FFF, true, true},
+      {300, 0x20C040, true, true},
+      {400, 0x20C040, true, false},
+      {400, 0x007FFF, false, true},
+  };
+  const LocalDateTime start = LocalDateTime::FromParts(2024, 6, 4, 10, 15, 30);
+  for (const BackendKind kind : kBackends) {
+    FixedClock clock(start);
+    OffscreenDial ticking(400, clock, kind);
+    FixedClock whole_clock(start);
+    OffscreenDial whole(400, whole_clock, kind);
+    for (const Phase& phase : phases) {
+      SCOPED_TRACE(testing::Message() << Name(kind) << " side " << phase.side << " sec "
+                                      << phase.sec);
+      for (OffscreenDial* dial : {&ticking, &whole}) {
+        dial->Model().settings.SecColor = phase.second_hand;
+        dial->Model().settings.Frame = phase.frame;
+        dial->Model().settings.Sec = phase.sec;
+        dial->Model().placement = {0, 0, phase.side, phase.side};
+        BuildDialGeometry(phase.side, dial->Model().geometry);
+      }
+      ticking.RenderShown();
+      int mismatched_frames = 0;
+      for (int tick = 1; tick <= 60; ++tick) {
+        clock.Advance(std::chrono::seconds(1));
+        ticking.Renderer().RenderTick();
+        if (tick % 7 != 0 && tick != 60) continue;
+        whole_clock.Set(clock.Now());
+        whole.RenderShown();
+        const int differing =
+            DifferingPixels(ticking.Model().FrameBitmap, whole.Model().FrameBitmap, phase.side);
+        if (differing != 0 && ++mismatched_frames <= 3) {
+          ADD_FAILURE() << differing << " pixels differ after tick " << tick;
+        }
+      }
+      EXPECT_EQ(mismatched_frames, 0);
     }
   }
 }

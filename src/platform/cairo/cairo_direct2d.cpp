@@ -5,8 +5,9 @@
 #include <algorithm>
 #include <cassert>
 
-#include "platform/cairo/cairo_shapes.h"
+#include "platform/cairo/cairo_primitive.h"
 #include "platform/cairo/cairo_target_cache.h"
+#include "platform/cairo/span_overlay.h"
 
 namespace velmorant {
 
@@ -16,9 +17,8 @@ namespace {
 // on integer coordinates, as cairo does.
 constexpr double kPixelCentre = 0.5;
 
-void SetSourceColor(cairo_t* context, ColorRef color, double opacity) {
-  cairo_set_source_rgba(context, RedOf(color) / 255.0, GreenOf(color) / 255.0,
-                        BlueOf(color) / 255.0, opacity);
+SolidColor ToSolid(ColorRef color, double opacity) {
+  return {RedOf(color) / 255.0, GreenOf(color) / 255.0, BlueOf(color) / 255.0, opacity};
 }
 
 struct DrawState {
@@ -37,15 +37,17 @@ struct DrawState {
 class CairoDirect2D::Canvas final : public Direct2DCanvas {
  public:
   CairoTargetCache<CairoTarget>& Targets() { return targets_; }
+  SpanOverlay& Overlay() { return overlay_; }
 
   void Bind(const PixelBitmap& bitmap, int32_t width, int32_t height) {
     Unbind();
     state_ = DrawState{};
     target_ = targets_.Acquire(bitmap);
     if (target_ == nullptr) return;
+    clip_ = {0, 0, std::clamp(width, 0, bitmap.Side()), std::clamp(height, 0, bitmap.Side())};
     cairo_t* context = target_->Context();
     if (width < bitmap.Side() || height < bitmap.Side()) {
-      cairo_rectangle(context, 0, 0, std::max(width, 0), std::max(height, 0));
+      cairo_rectangle(context, 0, 0, clip_.width, clip_.height);
       cairo_clip(context);
     }
     ApplyAntialias();
@@ -78,15 +80,10 @@ class CairoDirect2D::Canvas final : public Direct2DCanvas {
   }
 
   void FillEllipse(float cx, float cy, float rx, float ry) override {
-    if (target_ == nullptr) return;
-    cairo_t* context = target_->Context();
-    if (!EllipsePath(context, cx, cy, rx, ry)) return;
-    Fill(context);
+    Paint(CairoPrimitive::FilledEllipse(cx, cy, rx, ry, Antialias()), BrushColor());
   }
 
   void Ellipse(int32_t x1, int32_t y1, int32_t x2, int32_t y2) override {
-    if (target_ == nullptr) return;
-    cairo_t* context = target_->Context();
     const double left = x1;
     const double top = y1;
     const double right = x2;
@@ -95,13 +92,11 @@ class CairoDirect2D::Canvas final : public Direct2DCanvas {
     const double cy = (top + bottom) / 2;
     const double rx = (right - left - 1) / 2;
     const double ry = (bottom - top - 1) / 2;
-    if (state_.brush_style != BrushStyle::Clear) {
-      if (!EllipsePath(context, cx, cy, rx, ry)) return;
-      Fill(context);
-    }
-    if (!EllipsePath(context, cx, cy, rx, ry)) return;
-    SetSourceColor(context, state_.pen_color, 1);
-    StrokePath(context, state_.pen_width);
+    const CairoPrimitive fill = CairoPrimitive::FilledEllipse(cx, cy, rx, ry, Antialias());
+    if (!fill.Visible()) return;
+    if (state_.brush_style != BrushStyle::Clear) Paint(fill, BrushColor());
+    Paint(CairoPrimitive::OutlinedEllipse(cx, cy, rx, ry, state_.pen_width, Antialias()),
+          ToSolid(state_.pen_color, 1));
   }
 
   void MoveTo(int32_t x, int32_t y) override {
@@ -110,30 +105,33 @@ class CairoDirect2D::Canvas final : public Direct2DCanvas {
   }
 
   void LineTo(int32_t x, int32_t y) override {
-    if (target_ != nullptr) {
-      cairo_t* context = target_->Context();
-      SetSourceColor(context, state_.pen_color, 1);
-      StrokeSegment(context, state_.pen_x + kPixelCentre, state_.pen_y + kPixelCentre,
-                    x + kPixelCentre, y + kPixelCentre, state_.pen_width, CAIRO_LINE_CAP_BUTT);
-    }
+    Paint(CairoPrimitive::Segment(state_.pen_x + kPixelCentre, state_.pen_y + kPixelCentre,
+                                  x + kPixelCentre, y + kPixelCentre, state_.pen_width,
+                                  CAIRO_LINE_CAP_BUTT, Antialias()),
+          ToSolid(state_.pen_color, 1));
     MoveTo(x, y);
   }
 
  private:
+  cairo_antialias_t Antialias() const {
+    return state_.antialias == AntialiasMode::Aliased ? CAIRO_ANTIALIAS_NONE
+                                                      : CAIRO_ANTIALIAS_GRAY;
+  }
+
   void ApplyAntialias() {
-    if (target_ == nullptr) return;
-    cairo_set_antialias(target_->Context(), state_.antialias == AntialiasMode::Aliased
-                                                ? CAIRO_ANTIALIAS_NONE
-                                                : CAIRO_ANTIALIAS_GRAY);
+    if (target_ != nullptr) cairo_set_antialias(target_->Context(), Antialias());
   }
 
-  void Fill(cairo_t* context) {
-    SetSourceColor(context, state_.brush_color, state_.brush_opacity);
-    cairo_fill(context);
+  SolidColor BrushColor() const { return ToSolid(state_.brush_color, state_.brush_opacity); }
+
+  void Paint(const CairoPrimitive& primitive, const SolidColor& color) {
+    if (target_ != nullptr) overlay_.Paint(*target_, clip_, primitive, color);
   }
 
+  SpanOverlay overlay_;
   CairoTargetCache<CairoTarget> targets_;
   CairoTarget* target_ = nullptr;
+  PixelRect clip_;
   DrawState state_;
 };
 
@@ -146,7 +144,7 @@ void CairoDirect2D::BitBlt(const PixelBitmap& target, PixelRect rect, const Pixe
   CairoTargetCache<CairoTarget>& targets = canvas_->Targets();
   targets.BeforeRawAccess(target);
   if (source != nullptr) targets.BeforeRawAccess(*source);
-  MemoryRaster().BitBlt(target, rect, source, op);
+  canvas_->Overlay().BitBlt(target, rect, source, op);
   targets.AfterRawWrite(target);
 }
 
@@ -158,6 +156,10 @@ Direct2DCanvas& CairoDirect2D::CreateCanvas(const PixelBitmap& bitmap, int32_t w
 
 void CairoDirect2D::ReleaseCanvas(Direct2DCanvas& canvas) {
   if (&canvas == canvas_.get()) canvas_->Unbind();
+}
+
+size_t CairoDirect2D::CachedSpanBytes() const {
+  return canvas_->Overlay().CachedBytes();
 }
 
 }  // namespace velmorant

@@ -3,10 +3,12 @@
 #include <cairo.h>
 
 #include <cassert>
+#include <optional>
 #include <vector>
 
-#include "platform/cairo/cairo_shapes.h"
+#include "platform/cairo/cairo_primitive.h"
 #include "platform/cairo/cairo_target_cache.h"
+#include "platform/cairo/span_overlay.h"
 
 namespace velmorant {
 
@@ -28,9 +30,9 @@ namespace {
 // GDI+ puts pixel centres on integer coordinates, cairo puts pixel corners there.
 constexpr double kPixelCentre = 0.5;
 
-void SetSourceArgb(cairo_t* context, uint32_t argb) {
+SolidColor FromArgb(uint32_t argb) {
   const auto channel = [argb](int shift) { return ((argb >> shift) & 0xFF) / 255.0; };
-  cairo_set_source_rgba(context, channel(16), channel(8), channel(0), channel(24));
+  return {channel(16), channel(8), channel(0), channel(24)};
 }
 
 cairo_line_cap_t ToCairoCap(LineCap cap) {
@@ -45,10 +47,16 @@ cairo_line_cap_t ToCairoCap(LineCap cap) {
   return CAIRO_LINE_CAP_BUTT;
 }
 
-// The ellipse inscribed in the integer box, in cairo's coordinates.
-bool BoxEllipsePath(cairo_t* context, int32_t x, int32_t y, int32_t width, int32_t height) {
-  return EllipsePath(context, x + width / 2.0 + kPixelCentre, y + height / 2.0 + kPixelCentre,
-                     width / 2.0, height / 2.0);
+// The ellipse inscribed in the integer box, in cairo's coordinates; a stroke
+// when `width` is given.
+CairoPrimitive BoxEllipse(GpGraphics* graphics, int32_t x, int32_t y, int32_t width,
+                          int32_t height, std::optional<double> stroke_width = std::nullopt) {
+  const double cx = x + width / 2.0 + kPixelCentre;
+  const double cy = y + height / 2.0 + kPixelCentre;
+  const cairo_antialias_t antialias = cairo_get_antialias(graphics->Context());
+  return stroke_width ? CairoPrimitive::OutlinedEllipse(cx, cy, width / 2.0, height / 2.0,
+                                                        *stroke_width, antialias)
+                      : CairoPrimitive::FilledEllipse(cx, cy, width / 2.0, height / 2.0, antialias);
 }
 
 template <typename T>
@@ -65,7 +73,7 @@ void Drop(std::vector<std::unique_ptr<T>>& store, T* item) {
 }  // namespace
 
 struct CairoGdiPlus::State {
-  MemoryRaster raster;
+  SpanOverlay overlay;
   CairoTargetCache<GpGraphics> targets;
   std::vector<std::unique_ptr<GpPen>> pens;
   std::vector<std::unique_ptr<GpSolidFill>> brushes;
@@ -79,7 +87,7 @@ void CairoGdiPlus::BitBlt(const PixelBitmap& target, PixelRect rect, const Pixel
                           RasterOp op) {
   state_->targets.BeforeRawAccess(target);
   if (source != nullptr) state_->targets.BeforeRawAccess(*source);
-  state_->raster.BitBlt(target, rect, source, op);
+  state_->overlay.BitBlt(target, rect, source, op);
   state_->targets.AfterRawWrite(target);
 }
 
@@ -140,29 +148,33 @@ void CairoGdiPlus::SetSolidFillColor(GpSolidFill* brush, uint32_t argb) {
 void CairoGdiPlus::FillEllipseI(GpGraphics* graphics, GpSolidFill* brush, int32_t x, int32_t y,
                                 int32_t width, int32_t height) {
   if (graphics == nullptr || brush == nullptr) return;
-  cairo_t* context = graphics->Context();
-  if (!BoxEllipsePath(context, x, y, width, height)) return;
-  SetSourceArgb(context, brush->argb);
-  cairo_fill(context);
+  Paint(graphics, BoxEllipse(graphics, x, y, width, height), brush->argb);
 }
 
 void CairoGdiPlus::DrawEllipseI(GpGraphics* graphics, GpPen* pen, int32_t x, int32_t y,
                                 int32_t width, int32_t height) {
   if (graphics == nullptr || pen == nullptr) return;
-  cairo_t* context = graphics->Context();
-  if (!BoxEllipsePath(context, x, y, width, height)) return;
-  SetSourceArgb(context, pen->argb);
-  StrokePath(context, pen->width);
+  Paint(graphics, BoxEllipse(graphics, x, y, width, height, pen->width), pen->argb);
 }
 
 void CairoGdiPlus::DrawLineI(GpGraphics* graphics, GpPen* pen, int32_t x1, int32_t y1, int32_t x2,
                              int32_t y2) {
   if (graphics == nullptr || pen == nullptr) return;
-  cairo_t* context = graphics->Context();
-  SetSourceArgb(context, pen->argb);
   // cairo has one cap per stroke; the renderer always gives both ends the same.
-  StrokeSegment(context, x1 + kPixelCentre, y1 + kPixelCentre, x2 + kPixelCentre, y2 + kPixelCentre,
-                pen->width, ToCairoCap(pen->end_cap));
+  Paint(graphics,
+        CairoPrimitive::Segment(x1 + kPixelCentre, y1 + kPixelCentre, x2 + kPixelCentre,
+                                y2 + kPixelCentre, pen->width, ToCairoCap(pen->end_cap),
+                                cairo_get_antialias(graphics->Context())),
+        pen->argb);
+}
+
+void CairoGdiPlus::Paint(GpGraphics* graphics, const CairoPrimitive& primitive, uint32_t argb) {
+  state_->overlay.Paint(*graphics, {0, 0, graphics->side, graphics->side}, primitive,
+                        FromArgb(argb));
+}
+
+size_t CairoGdiPlus::CachedSpanBytes() const {
+  return state_->overlay.CachedBytes();
 }
 
 }  // namespace velmorant

@@ -1,13 +1,17 @@
 #pragma once
 
+#include <cstddef>
 #include <memory>
 
 #include "render/gdiplus_api.h"
 
 namespace velmorant {
 
+struct CairoPrimitive;
+
 // The GDI+ drawing operations rasterised with cairo. Handles stay valid until
-// deleted or until this object goes away.
+// deleted or until this object goes away. A bitmap copied from another is
+// drawn on through a SpanOverlay, so that copying parts back stays cheap.
 class CairoGdiPlus final : public GdiPlusApi {
  public:
   CairoGdiPlus();
@@ -40,8 +44,13 @@ class CairoGdiPlus final : public GdiPlusApi {
   void DrawLineI(GpGraphics* graphics, GpPen* pen, int32_t x1, int32_t y1, int32_t x2,
                  int32_t y2) override;
 
+  // What the cached coverage of shapes drawn over copies takes.
+  size_t CachedSpanBytes() const;
+
  private:
   struct State;
+  void Paint(GpGraphics* graphics, const CairoPrimitive& primitive, uint32_t argb);
+
   std::unique_ptr<State> state_;
 };
 

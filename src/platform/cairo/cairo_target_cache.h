@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "platform/cairo/cairo_handles.h"
+#include "platform/cairo/pixel_rects.h"
 #include "render/pixel_bitmap.h"
 
 namespace velmorant {
@@ -21,9 +22,9 @@ struct CairoTarget {
   uint64_t last_use = 0;
 
   cairo_t* Context() const { return context.get(); }
+  PixelBitmap Bitmap() const { return PixelBitmap(pixels, side, stride); }
   bool Covers(const PixelBitmap& bitmap) const {
-    return surface != nullptr && pixels == bitmap.Pixels() && side == bitmap.Side() &&
-           stride == bitmap.Stride();
+    return surface != nullptr && SameBitmap(Bitmap(), bitmap);
   }
 };
 

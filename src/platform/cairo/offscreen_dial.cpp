@@ -31,4 +31,8 @@ void OffscreenDial::RenderShown() {
   renderer_->RenderFrame();
 }
 
+size_t OffscreenDial::CachedSpanBytes() const {
+  return gdiplus_ ? gdiplus_->CachedSpanBytes() : direct2d_->CachedSpanBytes();
+}
+
 }  // namespace velmorant

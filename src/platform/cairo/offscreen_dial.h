@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <memory>
 
 #include "common/clock.h"
@@ -30,6 +31,9 @@ class OffscreenDial {
   // What showing the window does: take the time as shown, then draw the face
   // and the whole frame.
   void RenderShown();
+
+  // What the back-end keeps of the second hand's coverage between ticks.
+  size_t CachedSpanBytes() const;
 
  private:
   const Clock& clock_;
