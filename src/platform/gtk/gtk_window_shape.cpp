@@ -16,10 +16,11 @@ int32_t FloorDiv(int64_t a, int b) {
 bool AllCovered(const PixelBitmap& frame, PixelRect area, uint32_t min_alpha) {
   for (int32_t y = area.top; y < area.top + area.height; ++y) {
     const uint32_t* row = frame.Row(y) + area.left;
-    if (!std::all_of(row, row + area.width,
-                     [min_alpha](uint32_t argb) { return (argb >> 24) >= min_alpha; })) {
-      return false;
-    }
+    // A count with no early exit within a row, so that the compiler can
+    // vectorise it.
+    uint32_t dim = 0;
+    for (int32_t x = 0; x < area.width; ++x) dim += (row[x] >> 24) < min_alpha;
+    if (dim != 0) return false;
   }
   return true;
 }
@@ -96,35 +97,23 @@ void WindowShape::Rebuild(GtkWidget* window, const PixelBitmap& frame, int32_t s
   Apply(window);
 }
 
-bool WindowShape::Outline::Refresh(const PixelBitmap& frame, int32_t side, int scale,
-                                   const FrameChanges& changes) {
-  bool changed = false;
-  for (const PixelRect& rect : changes) {
-    PixelRect area = frame.Clip(rect);
-    area.width = std::min(area.width, side - area.left);
-    area.height = std::min(area.height, side - area.top);
-    if (area.width <= 0 || area.height <= 0) continue;
-    const LogicalRect l = ToLogical({area.left, area.top, area.width, area.height}, scale);
-    const cairo_rectangle_int_t box{l.x, l.y, l.width, l.height};
-    // The usual tick: the hand moves over a dial that covers all its box
-    // before and after, so the outline cannot have changed there.
-    if (cairo_region_contains_rectangle(region.get(), &box) == CAIRO_REGION_OVERLAP_IN &&
-        AllCovered(frame, area, min_alpha)) {
-      continue;
-    }
-    const CairoRegionPtr now = AlphaRegion(frame, area, min_alpha, scale);
-    const CairoRegionPtr before(cairo_region_copy(region.get()));
-    cairo_region_intersect_rectangle(before.get(), &box);
-    // Empty regions may keep different extents, which cairo's equality sees.
-    const bool same = cairo_region_is_empty(before.get())
-                          ? cairo_region_is_empty(now.get())
-                          : cairo_region_equal(before.get(), now.get());
-    if (same) continue;
-    cairo_region_subtract_rectangle(region.get(), &box);
-    cairo_region_union(region.get(), now.get());
-    changed = true;
-  }
-  return changed;
+bool WindowShape::Outline::Covers(const cairo_rectangle_int_t& box) const {
+  return cairo_region_contains_rectangle(region.get(), &box) == CAIRO_REGION_OVERLAP_IN;
+}
+
+bool WindowShape::Outline::Refresh(const PixelBitmap& frame, PixelRect area,
+                                   const cairo_rectangle_int_t& box, int scale) {
+  const CairoRegionPtr now = AlphaRegion(frame, area, min_alpha, scale);
+  const CairoRegionPtr before(cairo_region_copy(region.get()));
+  cairo_region_intersect_rectangle(before.get(), &box);
+  // Empty regions may keep different extents, which cairo's equality sees.
+  const bool same = cairo_region_is_empty(before.get())
+                        ? cairo_region_is_empty(now.get())
+                        : cairo_region_equal(before.get(), now.get());
+  if (same) return false;
+  cairo_region_subtract_rectangle(region.get(), &box);
+  cairo_region_union(region.get(), now.get());
+  return true;
 }
 
 bool WindowShape::Update(GtkWidget* window, const PixelBitmap& frame, int32_t side, int scale,
@@ -134,11 +123,26 @@ bool WindowShape::Update(GtkWidget* window, const PixelBitmap& frame, int32_t si
     Rebuild(window, frame, side, scale);
     return true;
   }
-  const bool input_changed = input_.Refresh(frame, side, scale, changes);
-  const bool drawn_changed = drawn_.Refresh(frame, side, scale, changes);
-  if (!input_changed && !drawn_changed) return false;
-  Apply(window);
-  return true;
+  bool changed = false;
+  for (const PixelRect& rect : changes) {
+    PixelRect area = frame.Clip(rect);
+    area.width = std::min(area.width, side - area.left);
+    area.height = std::min(area.height, side - area.top);
+    if (area.width <= 0 || area.height <= 0) continue;
+    const LogicalRect l = ToLogical({area.left, area.top, area.width, area.height}, scale);
+    const cairo_rectangle_int_t box{l.x, l.y, l.width, l.height};
+    // The usual tick: the hand moves over a dial that covers all its box
+    // before and after, so neither outline can have changed there.
+    if (input_.Covers(box) && drawn_.Covers(box) &&
+        AllCovered(frame, area, std::max(input_.min_alpha, drawn_.min_alpha))) {
+      continue;
+    }
+    const bool input_changed = input_.Refresh(frame, area, box, scale);
+    const bool drawn_changed = drawn_.Refresh(frame, area, box, scale);
+    changed = changed || input_changed || drawn_changed;
+  }
+  if (changed) Apply(window);
+  return changed;
 }
 
 void WindowShape::Apply(GtkWidget* window) const {

@@ -49,7 +49,11 @@ class WindowShape {
   struct Outline {
     CairoRegionPtr region;
     uint32_t min_alpha = 1;
-    bool Refresh(const PixelBitmap& frame, int32_t side, int scale, const FrameChanges& changes);
+    bool Covers(const cairo_rectangle_int_t& box) const;
+    // Rescans `area` of the frame, whose logical pixels are `box`; true when
+    // the outline changed there.
+    bool Refresh(const PixelBitmap& frame, PixelRect area, const cairo_rectangle_int_t& box,
+                 int scale);
   };
   void Apply(GtkWidget* window) const;
 
