@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Runs the real clock as a Linux session meets it: a start in a tray that
-# prints nothing, the hint after the menu was dismissed, one clock for each
-# display, a change of the system's time zone, and a monitor at double scale,
-# where the dial must be drawn at the device's pixels, not stretched.
+# Runs the real clock as a Linux session meets it: a tray that comes after
+# the clock, a start in a tray that prints nothing, the hint after the menu was
+# dismissed, one clock for each display, a change of the system's time zone,
+# and a monitor at double scale, where the dial must be drawn at the device's
+# pixels, not stretched.
 #
 # Usage: session_test.sh path/to/velmorant path/to/velmorant-tool
 # Set VELMORANT_DESKTOP_KEEP=1 to keep the logs after a pass.
@@ -59,7 +60,6 @@ write_hidden() {
 write_hidden
 if start_clock no-tray; then
   pass "without a tray a clock saved hidden shows, or it could never be shown again"
-  end_clock
 else
   fail "without a tray a clock saved hidden shows, or it could never be shown again" "no window"
 fi
@@ -69,6 +69,30 @@ trayer >"$work/trayer.log" 2>&1 &
 started+=("$!")
 trayer_up() { toplevels | grep -q '("panel" "trayer")'; }
 wait_for 10 trayer_up || fail "tray host runs" "trayer shows no panel"
+
+# --- a tray that comes after the clock ----------------------------------------
+# The icon docks in it, and the clock learns it has a tray: Hide, greyed
+# until then, now hides it (the keyboard skips greyed items).
+tray_docked() {
+  local panel
+  panel=$(toplevels | awk '/\("panel" "trayer"\)/ {print $1; exit}')
+  [[ -n $panel ]] && xwininfo -id "$panel" -tree 2>/dev/null | grep -q '"Velmorant": ("velmorant"'
+}
+clock_hidden() { ! viewable "$clock_win"; }
+if [[ -n $clock_win ]]; then
+  if ! wait_for 10 tray_docked; then
+    fail "a tray that comes after the clock takes its icon" "not in the panel"
+  else
+    pass "a tray that comes after the clock takes its icon"
+    if open_menu && xdotool key Up Up Up Up Return && wait_for 5 clock_hidden; then
+      pass "once the icon docks, Hide hides the clock in the tray"
+    else
+      fail "once the icon docks, Hide hides the clock in the tray" "still shown"
+    fi
+  fi
+  end_clock
+fi
+rm -f "$reg"
 
 # With a tray, the same settings start the clock hidden, in the tray alone.
 write_hidden

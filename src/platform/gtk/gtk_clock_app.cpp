@@ -62,13 +62,7 @@ class GtkClockApp {
                                }),
         registry_(FileRegistry::FromEnvironment()),
         auto_start_(AutoStartFile::FromEnvironment()) {
-    // Every window of ours carries the clock's icon: the theme's, once
-    // installed, else the one built beside the program.
-    if (gtk_icon_theme_has_icon(gtk_icon_theme_get_default(), "velmorant")) {
-      gtk_window_set_default_icon_name("velmorant");
-    } else if (app_icon_) {
-      gtk_window_set_default_icon(app_icon_.get());
-    }
+    SetDefaultWindowIcon();
     const Desktop desktop{clock_,    system_,     window_,  timer_,   menu_,     tray_,
                           registry_, auto_start_, bitmaps_, gdiplus_, direct2d_, relay_};
     form_ = std::make_unique<MainForm>(desktop);

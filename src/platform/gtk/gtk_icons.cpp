@@ -1,13 +1,21 @@
 #include "platform/gtk/gtk_icons.h"
 
 #include <gtk/gtk.h>
+#include <malloc.h>
 
+#include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "platform/gtk/gtk_object_ptr.h"
 #include "platform/posix/executable_path.h"
 
 namespace velmorant {
 namespace {
+
+// The sizes the build draws and installs (VELMORANT_ICON_SIZES).
+constexpr int kAppIconSizes[] = {16, 24, 32, 48, 64, 128, 256};
 
 std::string ProgramFolder() {
   const std::string program = ExecutablePath();
@@ -15,15 +23,86 @@ std::string ProgramFolder() {
   return slash == std::string::npos ? "." : program.substr(0, slash);
 }
 
-PixbufPtr Load(const char* name, int size) {
-  GtkIconTheme* theme = gtk_icon_theme_get_default();
-  if (GdkPixbuf* themed = gtk_icon_theme_load_icon(theme, name, size,
-                                                   GTK_ICON_LOOKUP_FORCE_SIZE, nullptr)) {
-    return PixbufPtr(themed);
+// Our icons are PNG files, read as such: a file whose type is left to guess
+// maps the shared MIME database into the program for good.
+PixbufPtr ReadPng(const std::string& path) {
+  gchar* contents = nullptr;
+  gsize length = 0;
+  if (!g_file_get_contents(path.c_str(), &contents, &length, nullptr)) return nullptr;
+  const std::unique_ptr<gchar, decltype(&g_free)> bytes(contents, g_free);
+  const auto loader =
+      GObjectPtr<GdkPixbufLoader>::Adopt(gdk_pixbuf_loader_new_with_type("png", nullptr));
+  if (!loader) return nullptr;
+  const bool read =
+      gdk_pixbuf_loader_write(loader.Get(), reinterpret_cast<const guchar*>(bytes.get()), length,
+                              nullptr) != FALSE;
+  if (gdk_pixbuf_loader_close(loader.Get(), nullptr) == FALSE || !read) return nullptr;
+  GdkPixbuf* pixbuf = gdk_pixbuf_loader_get_pixbuf(loader.Get());
+  return PixbufPtr(pixbuf != nullptr ? GDK_PIXBUF(g_object_ref(pixbuf)) : nullptr);
+}
+
+// Our files are read directly: the icon theme, once loaded, keeps its index
+// and caches of every theme folder in memory for as long as the program runs.
+// Empty when neither the build's copy beside the program nor the installed
+// one is there.
+std::string OwnFile(const char* name, int size) {
+  const std::string folder = ProgramFolder();
+  const std::string pixels = std::to_string(size);
+  for (const std::string& path :
+       {folder + "/icons/" + name + "-" + pixels + ".png",
+        folder + "/../share/icons/hicolor/" + pixels + "x" + pixels + "/apps/" + name + ".png"}) {
+    if (g_file_test(path.c_str(), G_FILE_TEST_IS_REGULAR)) return path;
   }
-  const std::string beside =
-      ProgramFolder() + "/icons/" + name + "-" + std::to_string(size) + ".png";
-  return PixbufPtr(gdk_pixbuf_new_from_file(beside.c_str(), nullptr));
+  return {};
+}
+
+PixbufPtr LoadOwnFile(const char* name, int size) {
+  const std::string path = OwnFile(name, size);
+  return path.empty() ? nullptr : ReadPng(path);
+}
+
+PixbufPtr Load(const char* name, int size) {
+  if (PixbufPtr own = LoadOwnFile(name, size)) return own;
+  return PixbufPtr(gtk_icon_theme_load_icon(gtk_icon_theme_get_default(), name, size,
+                                            GTK_ICON_LOOKUP_FORCE_SIZE, nullptr));
+}
+
+std::vector<PixbufPtr> OwnAppIcons() {
+  std::vector<PixbufPtr> icons;
+  for (int size : kAppIconSizes) {
+    if (PixbufPtr icon = LoadOwnFile("velmorant", size)) icons.push_back(std::move(icon));
+  }
+  return icons;
+}
+
+// A default icon list would keep every size's pixbuf, some 360 KB, for the
+// program's life. A window needs them only while its icon property is
+// written, so each toplevel gets them as it maps (before the window manager
+// sees it), and they go at once; GTK does the same with a themed icon.
+gboolean GiveIconOnMap(GSignalInvocationHint*, guint, const GValue* params, gpointer) {
+  auto* widget = static_cast<GtkWidget*>(g_value_get_object(&params[0]));
+  if (!GTK_IS_WINDOW(widget)) return TRUE;
+  GtkWindow* window = GTK_WINDOW(widget);
+  GdkWindow* surface = gtk_widget_get_window(widget);
+  // Popups get no icon; one that a window set for itself stands.
+  if (surface == nullptr || gtk_window_get_window_type(window) == GTK_WINDOW_POPUP ||
+      gtk_window_get_icon(window) != nullptr || gtk_window_get_icon_name(window) != nullptr) {
+    return TRUE;
+  }
+  // Once for each X window: a window realized again has a new one, bare.
+  constexpr const char* kGiven = "velmorant-icon-given";
+  if (g_object_get_data(G_OBJECT(surface), kGiven) != nullptr) return TRUE;
+  g_object_set_data(G_OBJECT(surface), kGiven, GINT_TO_POINTER(1));
+  const std::vector<PixbufPtr> icons = OwnAppIcons();
+  GList* list = nullptr;
+  for (const PixbufPtr& icon : icons) list = g_list_append(list, icon.get());
+  gdk_window_set_icon_list(surface, list);
+  g_list_free(list);
+  // Freeing the large sizes and the property GDK built from them raises
+  // glibc's trim threshold: the heap would keep about a megabyte it no
+  // longer uses.
+  malloc_trim(0);
+  return TRUE;  // stays for the next window
 }
 
 }  // namespace
@@ -31,5 +110,20 @@ PixbufPtr Load(const char* name, int size) {
 PixbufPtr LoadAppIcon(int size) { return Load("velmorant", size); }
 
 PixbufPtr LoadMakerIcon(int size) { return Load("brontavellicor", size); }
+
+void SetDefaultWindowIcon() {
+  bool own = false;
+  for (int size : kAppIconSizes) own = own || !OwnFile("velmorant", size).empty();
+  if (!own) {
+    if (gtk_icon_theme_has_icon(gtk_icon_theme_get_default(), "velmorant")) {
+      gtk_window_set_default_icon_name("velmorant");
+    }
+    return;
+  }
+  gpointer widget_class = g_type_class_ref(GTK_TYPE_WIDGET);
+  g_signal_add_emission_hook(g_signal_lookup("map", GTK_TYPE_WIDGET), 0, GiveIconOnMap, nullptr,
+                             nullptr);
+  g_type_class_unref(widget_class);
+}
 
 }  // namespace velmorant

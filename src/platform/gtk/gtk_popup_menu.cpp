@@ -6,46 +6,58 @@
 
 namespace velmorant {
 
-GtkWidget* GtkPopupMenu::Add(GtkWidget* menu, MenuItem item, GtkWidget* widget) {
-  gtk_menu_shell_append(GTK_MENU_SHELL(menu), widget);
-  g_object_set_data(G_OBJECT(widget), "velmorant-item",
-                    GINT_TO_POINTER(static_cast<int>(item) + 1));
-  g_signal_connect(widget, "activate", G_CALLBACK(OnActivate), this);
-  entries_[item].widget = widget;
-  return widget;
+GtkPopupMenu::GtkPopupMenu() {
+  entries_[MenuItem::ChooseColors1].caption = "Face ...";
+  // The language names are the same in every language.
+  entries_[MenuItem::Persian1].caption = "فارسی";
+  entries_[MenuItem::N1].caption = "Тоҷикӣ";
+  entries_[MenuItem::English1].caption = "English";
 }
 
-GtkPopupMenu::GtkPopupMenu() {
+GtkPopupMenu::~GtkPopupMenu() {
+  if (menu_ == nullptr) return;
+  g_signal_handlers_disconnect_by_data(menu_, this);
+  gtk_widget_destroy(menu_);
+  g_object_unref(menu_);
+}
+
+void GtkPopupMenu::Build() {
   menu_ = gtk_menu_new();
   g_object_ref_sink(menu_);
   g_signal_connect(menu_, "deactivate", G_CALLBACK(OnClosed), this);
   g_signal_connect(menu_, "hide", G_CALLBACK(OnClosed), this);
   languages_ = gtk_menu_new();
 
-  Add(menu_, MenuItem::ChooseColors1, gtk_menu_item_new_with_label("Face ..."));
-  GtkWidget* languages_item = Add(menu_, MenuItem::Languages1, gtk_menu_item_new_with_label(""));
+  Add(menu_, MenuItem::ChooseColors1, false);
+  GtkWidget* languages_item = Add(menu_, MenuItem::Languages1, false);
   gtk_menu_item_set_submenu(GTK_MENU_ITEM(languages_item), languages_);
-  // The language names are the same in every language.
-  Add(languages_, MenuItem::Persian1, gtk_check_menu_item_new_with_label("فارسی"));
-  Add(languages_, MenuItem::N1, gtk_check_menu_item_new_with_label("Тоҷикӣ"));
-  Add(languages_, MenuItem::English1, gtk_check_menu_item_new_with_label("English"));
   for (MenuItem item : {MenuItem::Persian1, MenuItem::N1, MenuItem::English1}) {
-    gtk_check_menu_item_set_draw_as_radio(GTK_CHECK_MENU_ITEM(entries_[item].widget), TRUE);
+    gtk_check_menu_item_set_draw_as_radio(GTK_CHECK_MENU_ITEM(Add(languages_, item, true)), TRUE);
   }
   gtk_menu_shell_append(GTK_MENU_SHELL(menu_), gtk_separator_menu_item_new());
-  Add(menu_, MenuItem::Stayontop1, gtk_check_menu_item_new_with_label(""));
-  Add(menu_, MenuItem::Hide1, gtk_menu_item_new_with_label(""));
-  Add(menu_, MenuItem::StartwithWindows1, gtk_check_menu_item_new_with_label(""));
+  Add(menu_, MenuItem::Stayontop1, true);
+  Add(menu_, MenuItem::Hide1, false);
+  Add(menu_, MenuItem::StartwithWindows1, true);
   gtk_menu_shell_append(GTK_MENU_SHELL(menu_), gtk_separator_menu_item_new());
-  Add(menu_, MenuItem::About1, gtk_menu_item_new_with_label(""));
-  Add(menu_, MenuItem::Exit1, gtk_menu_item_new_with_label(""));
+  Add(menu_, MenuItem::About1, false);
+  Add(menu_, MenuItem::Exit1, false);
+  ApplyDirection();
   gtk_widget_show_all(menu_);
 }
 
-GtkPopupMenu::~GtkPopupMenu() {
-  g_signal_handlers_disconnect_by_data(menu_, this);
-  gtk_widget_destroy(menu_);
-  g_object_unref(menu_);
+GtkWidget* GtkPopupMenu::Add(GtkWidget* menu, MenuItem item, bool check) {
+  Entry& entry = entries_[item];
+  GtkWidget* widget = check ? gtk_check_menu_item_new_with_label(entry.caption.c_str())
+                            : gtk_menu_item_new_with_label(entry.caption.c_str());
+  // Marked before our handler listens: the mark activates the item.
+  if (check) gtk_check_menu_item_set_active(GTK_CHECK_MENU_ITEM(widget), entry.checked);
+  gtk_widget_set_sensitive(widget, entry.enabled);
+  gtk_menu_shell_append(GTK_MENU_SHELL(menu), widget);
+  g_object_set_data(G_OBJECT(widget), "velmorant-item",
+                    GINT_TO_POINTER(static_cast<int>(item) + 1));
+  g_signal_connect(widget, "activate", G_CALLBACK(OnActivate), this);
+  entry.widget = widget;
+  return widget;
 }
 
 void GtkPopupMenu::OnActivate(GtkMenuItem* widget, gpointer data) {
@@ -71,17 +83,22 @@ void GtkPopupMenu::OnClosed(GtkWidget*, gpointer data) {
 }
 
 void GtkPopupMenu::SetCaption(MenuItem item, std::u16string_view caption) {
-  gtk_menu_item_set_label(GTK_MENU_ITEM(entries_[item].widget), GtkText(caption).c_str());
+  Entry& entry = entries_[item];
+  entry.caption = GtkText(caption);
+  if (entry.widget == nullptr) return;
+  gtk_menu_item_set_label(GTK_MENU_ITEM(entry.widget), entry.caption.c_str());
 }
 
 void GtkPopupMenu::SetEnabled(MenuItem item, bool enabled) {
-  gtk_widget_set_sensitive(entries_[item].widget, enabled);
+  Entry& entry = entries_[item];
+  entry.enabled = enabled;
+  if (entry.widget != nullptr) gtk_widget_set_sensitive(entry.widget, enabled);
 }
 
 void GtkPopupMenu::SetChecked(MenuItem item, bool checked) {
   Entry& entry = entries_[item];
   entry.checked = checked;
-  if (!GTK_IS_CHECK_MENU_ITEM(entry.widget)) return;
+  if (entry.widget == nullptr || !GTK_IS_CHECK_MENU_ITEM(entry.widget)) return;
   updating_ = true;  // setting the mark activates the item
   gtk_check_menu_item_set_active(GTK_CHECK_MENU_ITEM(entry.widget), checked);
   updating_ = false;
@@ -110,9 +127,14 @@ void SetDirectionDeep(GtkWidget* widget, GtkTextDirection direction) {
 
 // The direction reaches the menu, the submenu, every item and its label.
 void GtkPopupMenu::SetRightToLeft(bool right_to_left) {
-  const GtkTextDirection direction = right_to_left ? GTK_TEXT_DIR_RTL : GTK_TEXT_DIR_LTR;
-  SetDirectionDeep(menu_, direction);
-  SetDirectionDeep(languages_, direction);
+  direction_ = right_to_left ? GTK_TEXT_DIR_RTL : GTK_TEXT_DIR_LTR;
+  if (menu_ != nullptr) ApplyDirection();
+}
+
+void GtkPopupMenu::ApplyDirection() {
+  if (!direction_) return;
+  SetDirectionDeep(menu_, *direction_);
+  SetDirectionDeep(languages_, *direction_);
 }
 
 void GtkPopupMenu::Dismiss() {
@@ -123,6 +145,7 @@ void GtkPopupMenu::Dismiss() {
 
 std::optional<MenuItem> GtkPopupMenu::Popup(int32_t x, int32_t y) {
   if (open_loop_ != nullptr) return std::nullopt;  // already open
+  if (menu_ == nullptr) Build();
   chosen_.reset();
   // The event that asked for the menu lets GTK take the pointer grab.
   GdkEvent* event = gtk_get_current_event();

@@ -4,6 +4,7 @@
 
 #include <map>
 #include <optional>
+#include <string>
 
 #include "app/ports/popup_menu.h"
 
@@ -13,6 +14,9 @@ namespace velmorant {
 // TrackPopupMenu runs one on Windows. The core owns the check marks: GTK flips
 // a check item by itself when it is chosen, so the menu puts the mark back
 // before reporting the choice, and the core then sets it as it decides.
+// The widgets are built when the menu first opens: until then the captions
+// and marks the core sets wait here, and a clock whose menu is never opened
+// keeps no menu in memory.
 class GtkPopupMenu final : public PopupMenu {
  public:
   GtkPopupMenu();
@@ -31,20 +35,24 @@ class GtkPopupMenu final : public PopupMenu {
   // menu would keep its loop running (EndMenu on Windows).
   void Dismiss();
 
-  GtkWidget* Widget() const { return menu_; }
-
  private:
   struct Entry {
-    GtkWidget* widget = nullptr;
+    GtkWidget* widget = nullptr;  // null until the menu is built
+    std::string caption;
+    bool enabled = true;
     bool checked = false;
   };
   static void OnActivate(GtkMenuItem* widget, gpointer self);
   static void OnClosed(GtkWidget*, gpointer self);
-  GtkWidget* Add(GtkWidget* menu, MenuItem item, GtkWidget* widget);
+  void Build();
+  GtkWidget* Add(GtkWidget* menu, MenuItem item, bool check);
+  void ApplyDirection();
 
   GtkWidget* menu_ = nullptr;
   GtkWidget* languages_ = nullptr;
   std::map<MenuItem, Entry> entries_;
+  std::optional<GtkTextDirection> direction_;  // unset: the toolkit's default
+
   bool updating_ = false;  // our own changes, not the user's choice
   GMainLoop* open_loop_ = nullptr;  // while the menu is open
   std::optional<MenuItem> chosen_;

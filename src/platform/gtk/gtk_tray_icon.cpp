@@ -28,45 +28,83 @@ void DropTrayMapNotice(const gchar* domain, GLogLevelFlags level, const gchar* m
 
 }  // namespace
 
-GtkTrayIcon::GtkTrayIcon(GdkPixbuf* icon, TrayIconEvents events) : events_(std::move(events)) {
+GtkTrayIcon::GtkTrayIcon(GdkPixbuf* icon, TrayIconEvents events)
+    : events_(std::move(events)), pixbuf_(GObjectPtr<GdkPixbuf>::Share(icon)) {
+  GdkScreen* screen = gdk_screen_get_default();
+  GdkDisplay* display = gdk_screen_get_display(screen);
+  if (!GDK_IS_X11_DISPLAY(display)) {
+    CreateStatusIcon();
+    return;
+  }
+  Display* xdisplay = GDK_DISPLAY_XDISPLAY(display);
+  const std::string selection =
+      "_NET_SYSTEM_TRAY_S" + std::to_string(gdk_x11_screen_get_screen_number(screen));
+  tray_selection_ = XInternAtom(xdisplay, selection.c_str(), False);
+  manager_ = XInternAtom(xdisplay, "MANAGER", False);
+  // A tray host that takes the selection tells the root window; GDK listens
+  // there already. Watching before looking leaves no gap for one to slip in.
+  root_ = gdk_screen_get_root_window(screen);
+  gdk_window_add_filter(root_, OnRootEvent, this);
+  if (TrayHostThere()) CreateStatusIcon();
+}
+
+GtkTrayIcon::~GtkTrayIcon() {
+  hint_expiry_.Cancel();
+  StopWaitingForHost();
+  if (icon_ == nullptr) return;
+  g_signal_handlers_disconnect_by_data(icon_, this);
+  gtk_status_icon_set_visible(GTK_STATUS_ICON(icon_), FALSE);
+  g_object_unref(icon_);
+}
+
+// Once made, the icon finds every later tray host by itself.
+void GtkTrayIcon::CreateStatusIcon() {
+  StopWaitingForHost();
   static const guint notice_filter =
       g_log_set_handler("Gdk", G_LOG_LEVEL_CRITICAL, DropTrayMapNotice, nullptr);
   (void)notice_filter;
-  GtkStatusIcon* status = icon != nullptr ? gtk_status_icon_new_from_pixbuf(icon)
-                                          : gtk_status_icon_new_from_icon_name("velmorant");
+  GtkStatusIcon* status = pixbuf_ ? gtk_status_icon_new_from_pixbuf(pixbuf_.Get())
+                                  : gtk_status_icon_new_from_icon_name("velmorant");
   icon_ = G_OBJECT(status);
   gtk_status_icon_set_title(status, "Velmorant");
   gtk_status_icon_set_name(status, "velmorant");
   gtk_status_icon_set_has_tooltip(status, TRUE);
-  gtk_status_icon_set_visible(status, FALSE);
+  gtk_status_icon_set_visible(status, visible_);
   g_signal_connect(icon_, "button-press-event", G_CALLBACK(OnPress), this);
   g_signal_connect(icon_, "button-release-event", G_CALLBACK(OnRelease), this);
   g_signal_connect(icon_, "query-tooltip", G_CALLBACK(OnQueryTooltip), this);
   g_signal_connect(icon_, "notify::embedded", G_CALLBACK(OnEmbeddedChanged), this);
 }
 
-GtkTrayIcon::~GtkTrayIcon() {
-  hint_expiry_.Cancel();
-  g_signal_handlers_disconnect_by_data(icon_, this);
-  gtk_status_icon_set_visible(GTK_STATUS_ICON(icon_), FALSE);
-  g_object_unref(icon_);
+void GtkTrayIcon::StopWaitingForHost() {
+  if (root_ != nullptr) gdk_window_remove_filter(root_, OnRootEvent, this);
+  root_ = nullptr;
+}
+
+GdkFilterReturn GtkTrayIcon::OnRootEvent(GdkXEvent* xevent, GdkEvent*, gpointer data) {
+  auto* self = static_cast<GtkTrayIcon*>(data);
+  const auto* event = static_cast<const XEvent*>(xevent);
+  if (event->type == ClientMessage && event->xclient.message_type == self->manager_ &&
+      static_cast<Atom>(event->xclient.data.l[1]) == self->tray_selection_) {
+    self->CreateStatusIcon();
+  }
+  return GDK_FILTER_CONTINUE;
 }
 
 void GtkTrayIcon::SetVisible(bool visible) {
-  gtk_status_icon_set_visible(GTK_STATUS_ICON(icon_), visible);
+  visible_ = visible;
+  if (icon_ != nullptr) gtk_status_icon_set_visible(GTK_STATUS_ICON(icon_), visible);
 }
 
 bool GtkTrayIcon::InTray() const {
-  GtkStatusIcon* status = GTK_STATUS_ICON(icon_);
-  if (gtk_status_icon_is_embedded(status)) return true;
-  GdkScreen* screen = gtk_status_icon_get_screen(status);
-  GdkDisplay* display = gdk_screen_get_display(screen);
-  if (!GDK_IS_X11_DISPLAY(display)) return false;
-  // The XEmbed tray host owns this selection for the screen.
-  const std::string name =
-      "_NET_SYSTEM_TRAY_S" + std::to_string(gdk_x11_screen_get_screen_number(screen));
-  Display* xdisplay = GDK_DISPLAY_XDISPLAY(display);
-  return XGetSelectionOwner(xdisplay, XInternAtom(xdisplay, name.c_str(), False)) != None;
+  if (icon_ != nullptr && gtk_status_icon_is_embedded(GTK_STATUS_ICON(icon_))) return true;
+  return TrayHostThere();
+}
+
+bool GtkTrayIcon::TrayHostThere() const {
+  if (tray_selection_ == None) return false;
+  Display* xdisplay = GDK_DISPLAY_XDISPLAY(gdk_display_get_default());
+  return XGetSelectionOwner(xdisplay, tray_selection_) != None;
 }
 
 void GtkTrayIcon::OnEmbeddedChanged(GObject*, GParamSpec*, gpointer data) {
@@ -105,6 +143,7 @@ gboolean GtkTrayIcon::OnQueryTooltip(GObject*, gint, gint, gboolean, GtkTooltip*
 }
 
 void GtkTrayIcon::HideHint() {
+  if (icon_ == nullptr) return;
   GtkStatusIcon* status = GTK_STATUS_ICON(icon_);
   gtk_status_icon_set_has_tooltip(status, FALSE);
   gtk_status_icon_set_has_tooltip(status, TRUE);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <X11/X.h>
 #include <gtk/gtk.h>
 
 #include <functional>
@@ -8,6 +9,7 @@
 #include "app/ports/mouse_button.h"
 #include "app/ports/tray_icon.h"
 #include "platform/gtk/gtk_hint_expiry.h"
+#include "platform/gtk/gtk_object_ptr.h"
 
 namespace velmorant {
 
@@ -19,7 +21,9 @@ struct TrayIconEvents {
 };
 
 // The notification-area icon over XEmbed (GtkStatusIcon), which docks again
-// by itself when the tray host restarts.
+// by itself when the tray host restarts. The GtkStatusIcon is made only once
+// a tray host is there: making it loads the toolkit's fonts, megabytes that a
+// clock on a desktop without a tray would keep for nothing.
 class GtkTrayIcon final : public TrayIcon {
  public:
   GtkTrayIcon(GdkPixbuf* icon, TrayIconEvents events);
@@ -35,6 +39,10 @@ class GtkTrayIcon final : public TrayIcon {
   bool InTray() const override;
 
  private:
+  void CreateStatusIcon();
+  bool TrayHostThere() const;
+  void StopWaitingForHost();
+  static GdkFilterReturn OnRootEvent(GdkXEvent* xevent, GdkEvent*, gpointer self);
   static gboolean OnPress(GObject*, GdkEventButton* event, gpointer self);
   static gboolean OnRelease(GObject*, GdkEventButton* event, gpointer self);
   static void OnEmbeddedChanged(GObject*, GParamSpec*, gpointer self);
@@ -43,7 +51,12 @@ class GtkTrayIcon final : public TrayIcon {
                                  gpointer self);
 
   TrayIconEvents events_;
-  GObject* icon_ = nullptr;  // the GtkStatusIcon
+  GObjectPtr<GdkPixbuf> pixbuf_;
+  GdkWindow* root_ = nullptr;   // watched until a tray host comes
+  Atom tray_selection_ = None;  // _NET_SYSTEM_TRAY_S<screen>, owned by the tray host
+  Atom manager_ = None;
+  GObject* icon_ = nullptr;  // the GtkStatusIcon, once a tray host is there
+  bool visible_ = false;
   std::string hint_;
   HintExpiry hint_expiry_{[this] { HideHint(); }};
 };
