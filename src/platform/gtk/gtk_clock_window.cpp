@@ -36,6 +36,10 @@ GtkClockWindow::GtkClockWindow(ClockWindowEvents events) : events_(std::move(eve
   gtk_window_stick(window);
   gtk_window_set_gravity(window, GDK_GRAVITY_NORTH_WEST);
   gtk_widget_set_app_paintable(window_, TRUE);
+  // Drawn straight to the X window: see OnDraw.
+  G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+  gtk_widget_set_double_buffered(window_, FALSE);
+  G_GNUC_END_IGNORE_DEPRECATIONS
   gtk_widget_add_events(window_, GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK |
                                      GDK_POINTER_MOTION_MASK | GDK_ENTER_NOTIFY_MASK |
                                      GDK_LEAVE_NOTIFY_MASK);
@@ -211,24 +215,29 @@ void GtkClockWindow::Present(const Presentation& p) {
   } else if (whole) {
     FrameChanges all;
     all.MarkAll();
-    if (!PutNow(all)) gtk_widget_queue_draw(window_);
-  } else if (!p.changes.None() && !PutNow(p.changes)) {
+    if (!PutNow(all, ShmFit::Exact)) gtk_widget_queue_draw(window_);
+  } else if (!p.changes.None() && !PutNow(p.changes, ShmFit::Exact)) {
     PaintNow(p.changes);
   }
 }
 
-bool GtkClockWindow::PutNow(const FrameChanges& changes) {
+bool GtkClockWindow::PutNow(const FrameChanges& changes, ShmFit fit) {
   if (shm_refused_) return false;
   GdkWindow* gdk_window = gtk_widget_get_window(window_);
   if (gdk_window == nullptr) return false;
-  if (!shm_ || !shm_->Fits(gdk_window, placement_.Fw)) {
+  const int32_t side = placement_.Fw;
+  // While the user drags the size the memory only grows; the next tick
+  // gives back what a smaller dial does not need.
+  const bool fits = shm_ && shm_->Window() == gdk_window &&
+                    (fit == ShmFit::Exact ? shm_->Capacity() == side : shm_->Capacity() >= side);
+  if (!fits) {
     shm_.reset();
-    shm_ = ShmPresenter::Create(gdk_window, placement_.Fw);
+    shm_ = ShmPresenter::Create(gdk_window, side);
     // Once refused, always: the display will not change its mind.
     shm_refused_ = !shm_;
     if (!shm_) return false;
   }
-  shm_->Put(frame_, static_cast<uint32_t>(total_alpha_), changes);
+  shm_->Put(frame_, side, static_cast<uint32_t>(total_alpha_), changes);
   return true;
 }
 
@@ -266,8 +275,29 @@ void GtkClockWindow::Paint(cairo_t* cr) const {
   cairo_paint_with_alpha(cr, total_alpha_ / 255.0);
 }
 
+// The window draws straight to X11, not to a buffer of GDK's, so that the
+// dial goes up through the same shared memory as a tick; cairo would upload
+// it through a pool of its own, most of a megabyte kept for good.
 gboolean GtkClockWindow::OnDraw(GtkWidget*, cairo_t* cr, gpointer data) {
-  static_cast<GtkClockWindow*>(data)->Paint(cr);
+  auto* self = static_cast<GtkClockWindow*>(data);
+  if (!self->mapped_ || self->frame_.Empty()) {
+    self->Paint(cr);
+    return TRUE;
+  }
+  // Past the dial's square (a column and a row more at an odd side and a
+  // double scale) the window is transparent.
+  const double scale = self->Scale();
+  const GtkAllocation size{0, 0, gtk_widget_get_allocated_width(self->window_),
+                           gtk_widget_get_allocated_height(self->window_)};
+  cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
+  cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
+  cairo_rectangle(cr, 0, 0, size.width, size.height);
+  cairo_rectangle(cr, 0, 0, self->placement_.Fw / scale, self->placement_.Fh / scale);
+  cairo_fill(cr);
+  cairo_surface_flush(cairo_get_target(cr));
+  FrameChanges all;
+  all.MarkAll();
+  if (!self->PutNow(all, ShmFit::AtLeast)) self->Paint(cr);
   return TRUE;
 }
 

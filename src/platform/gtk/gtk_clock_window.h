@@ -74,7 +74,9 @@ class GtkClockWindow final : public ClockWindow {
   void ApplyPlacement();
   void Paint(cairo_t* cr) const;
   void PaintNow(const FrameChanges& changes);
-  bool PutNow(const FrameChanges& changes);
+  // Exact gives the shared memory the present side; AtLeast keeps larger memory.
+  enum class ShmFit { Exact, AtLeast };
+  bool PutNow(const FrameChanges& changes, ShmFit fit);
   void TakeFrame(std::shared_ptr<const OwnedBitmap> frame);
 
   ClockWindowEvents events_;

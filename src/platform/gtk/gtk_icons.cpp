@@ -1,5 +1,8 @@
 #include "platform/gtk/gtk_icons.h"
 
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <gdk/gdkx.h>
 #include <gtk/gtk.h>
 #include <malloc.h>
 
@@ -75,6 +78,41 @@ std::vector<PixbufPtr> OwnAppIcons() {
   return icons;
 }
 
+// The icons as _NET_WM_ICON, which is what window managers, task bars and
+// switchers read. GDK's own icon list would also make the legacy WM_HINTS
+// pixmap, uploading it through a shared-memory pool that cairo keeps, some
+// 4 MB of address space and half a megabyte resident, for good.
+void SetNetWmIcon(GdkWindow* surface, const std::vector<PixbufPtr>& icons) {
+  if (!GDK_IS_X11_WINDOW(surface)) return;
+  // Format 32 property data is an array of longs on the client side.
+  std::vector<unsigned long> data;
+  for (const PixbufPtr& icon : icons) {
+    GdkPixbuf* pixbuf = icon.get();
+    const int width = gdk_pixbuf_get_width(pixbuf);
+    const int height = gdk_pixbuf_get_height(pixbuf);
+    const int channels = gdk_pixbuf_get_n_channels(pixbuf);
+    const int stride = gdk_pixbuf_get_rowstride(pixbuf);
+    if (gdk_pixbuf_get_bits_per_sample(pixbuf) != 8 || channels < 3) continue;
+    const guchar* pixels = gdk_pixbuf_read_pixels(pixbuf);
+    data.push_back(static_cast<unsigned long>(width));
+    data.push_back(static_cast<unsigned long>(height));
+    for (int y = 0; y < height; ++y) {
+      const guchar* p = pixels + static_cast<ptrdiff_t>(y) * stride;
+      for (int x = 0; x < width; ++x, p += channels) {
+        const unsigned long alpha = channels == 4 ? p[3] : 0xff;
+        data.push_back(alpha << 24 | static_cast<unsigned long>(p[0]) << 16 |
+                       static_cast<unsigned long>(p[1]) << 8 | p[2]);
+      }
+    }
+  }
+  if (data.empty()) return;
+  GdkDisplay* display = gdk_window_get_display(surface);
+  XChangeProperty(GDK_DISPLAY_XDISPLAY(display), GDK_WINDOW_XID(surface),
+                  gdk_x11_get_xatom_by_name_for_display(display, "_NET_WM_ICON"), XA_CARDINAL, 32,
+                  PropModeReplace, reinterpret_cast<const unsigned char*>(data.data()),
+                  static_cast<int>(data.size()));
+}
+
 // A default icon list would keep every size's pixbuf, some 360 KB, for the
 // program's life. A window needs them only while its icon property is
 // written, so each toplevel gets them as it maps (before the window manager
@@ -93,14 +131,9 @@ gboolean GiveIconOnMap(GSignalInvocationHint*, guint, const GValue* params, gpoi
   constexpr const char* kGiven = "velmorant-icon-given";
   if (g_object_get_data(G_OBJECT(surface), kGiven) != nullptr) return TRUE;
   g_object_set_data(G_OBJECT(surface), kGiven, GINT_TO_POINTER(1));
-  const std::vector<PixbufPtr> icons = OwnAppIcons();
-  GList* list = nullptr;
-  for (const PixbufPtr& icon : icons) list = g_list_append(list, icon.get());
-  gdk_window_set_icon_list(surface, list);
-  g_list_free(list);
-  // Freeing the large sizes and the property GDK built from them raises
-  // glibc's trim threshold: the heap would keep about a megabyte it no
-  // longer uses.
+  SetNetWmIcon(surface, OwnAppIcons());
+  // Freeing the large sizes and the property built from them raises glibc's
+  // trim threshold: the heap would keep about a megabyte it no longer uses.
   malloc_trim(0);
   return TRUE;  // stays for the next window
 }

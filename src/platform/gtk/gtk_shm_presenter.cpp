@@ -89,23 +89,28 @@ std::unique_ptr<ShmPresenter> ShmPresenter::Create(GdkWindow* window, int32_t si
 }
 
 ShmPresenter::ShmPresenter(GdkWindow* window, int32_t side, std::unique_ptr<Segment> segment)
-    : window_(GDK_WINDOW(g_object_ref(window))), side_(side), segment_(std::move(segment)) {}
+    : window_(GDK_WINDOW(g_object_ref(window))), capacity_(side), segment_(std::move(segment)) {}
 
 ShmPresenter::~ShmPresenter() {
   segment_.reset();
   g_object_unref(window_);
 }
 
-void ShmPresenter::Put(const PixelBitmap& frame, uint32_t alpha, const FrameChanges& changes) {
-  if (gdk_window_is_destroyed(window_) || frame.Empty()) return;
+void ShmPresenter::Put(const PixelBitmap& frame, int32_t side, uint32_t alpha,
+                       const FrameChanges& changes) {
+  if (gdk_window_is_destroyed(window_) || frame.Empty() || side <= 0 || side > capacity_) return;
+  // The image is laid out for this side, rows packed, so that a smaller dial
+  // touches only as much shared memory as it needs.
   XImage* image = segment_->image;
-  const PixelRect whole{0, 0, side_, side_};
+  image->width = image->height = side;
+  image->bytes_per_line = side * static_cast<int32_t>(sizeof(uint32_t));
+  const PixelRect whole{0, 0, side, side};
   const auto put = [&](PixelRect rect) {
     const PixelRect on_frame = frame.Clip(rect);
     const int32_t left = std::max(on_frame.left, 0);
     const int32_t top = std::max(on_frame.top, 0);
-    const int32_t right = std::min(on_frame.left + on_frame.width, side_);
-    const int32_t bottom = std::min(on_frame.top + on_frame.height, side_);
+    const int32_t right = std::min(on_frame.left + on_frame.width, side);
+    const int32_t bottom = std::min(on_frame.top + on_frame.height, side);
     if (right <= left || bottom <= top) return;
     for (int32_t y = top; y < bottom; ++y) {
       const uint32_t* from = frame.Row(y) + left;

@@ -26,21 +26,25 @@ class ShmPresenter {
  public:
   struct Segment;
 
-  // Null when the window's display cannot share memory with the program (a
-  // remote display) or its pixels are not laid out as the frame's.
+  // Memory for a dial of `side`. Null when the window's display cannot share
+  // memory with the program (a remote display) or its pixels are not laid
+  // out as the frame's.
   static std::unique_ptr<ShmPresenter> Create(GdkWindow* window, int32_t side);
   ShmPresenter(GdkWindow* window, int32_t side, std::unique_ptr<Segment> segment);
   ~ShmPresenter();
   ShmPresenter(const ShmPresenter&) = delete;
   ShmPresenter& operator=(const ShmPresenter&) = delete;
 
-  bool Fits(GdkWindow* window, int32_t side) const { return window == window_ && side == side_; }
-  // Copies the rectangles of `frame`, faded by `alpha`, to the window.
-  void Put(const PixelBitmap& frame, uint32_t alpha, const FrameChanges& changes);
+  GdkWindow* Window() const { return window_; }
+  // The largest dial the memory holds.
+  int32_t Capacity() const { return capacity_; }
+  // Copies the rectangles of `frame`, a dial of `side` (at most Capacity()),
+  // faded by `alpha`, to the window.
+  void Put(const PixelBitmap& frame, int32_t side, uint32_t alpha, const FrameChanges& changes);
 
  private:
   GdkWindow* window_;
-  int32_t side_;
+  int32_t capacity_;
   std::unique_ptr<Segment> segment_;
 };
 
