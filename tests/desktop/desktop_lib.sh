@@ -1,7 +1,8 @@
 # shellcheck shell=bash
 # What the desktop end-to-end tests share: a private home and X server, the
 # bookkeeping of checks and processes, finding and driving the clock's window,
-# and reading the settings file. Sourced; the script sets `bin` to the clock.
+# screenshots, and reading the settings file. Sourced; the script sets `bin`
+# to the clock, `screen_w` and `screen_h`, and `shots` where screenshots go.
 
 # Functions that run through wait_for and the trap look unreachable to it:
 # shellcheck disable=SC2317
@@ -220,4 +221,74 @@ reg_int() {  # a dword value as a signed number
   local n=$((16#$hex))
   ((n > 0x7fffffff)) && n=$((n - 0x100000000))
   echo "$n"
+}
+
+end_clock() {  # ends the running copy with SIGTERM, which saves
+  kill -TERM "$clock_pid"
+  wait_exit "$clock_pid" 10
+}
+
+# The clock's viewable dialog window (the Info dialog has an empty title):
+# sets info.
+info_found() {
+  local id rest
+  while read -r id rest; do
+    [[ $(xprop -id "$id" _NET_WM_PID 2>/dev/null) == *" = $clock_pid" ]] || continue
+    [[ $(xprop -id "$id" _NET_WM_WINDOW_TYPE 2>/dev/null) == *_DIALOG* ]] || continue
+    viewable "$id" && info=$id && return 0
+  done < <(all_windows)
+  return 1
+}
+
+# The renderer the clock last said it draws with (VELMORANT_TRACE); Wine's
+# stderr carries carriage returns.
+last_trace() { grep -a 'velmorant: renderer' "$clock_err" | tail -1 | tr -d '\r'; }
+trace_is() { [[ $(last_trace) == "$1" ]]; }
+
+# Screenshots go to $shots; a stuck server fails the check, not the run.
+shot() { timeout 10 /usr/bin/import -window root "$shots/$1.png"; }
+pixel() {  # file, x, y: "#rrggbb"
+  /usr/bin/convert "$1" -crop "1x1+$2+$3" +repage -depth 8 txt:- |
+    sed -n 's/.*\(#[0-9A-Fa-f]\{6\}\).*/\1/p' | head -1 | tr 'A-F' 'a-f'
+}
+
+# Checks that the clock's four corners (3 pixels in) show `want` and its centre
+# does not. Prints the problem, if any.
+corners_show() {  # screenshot, colour
+  local file=$1 want=$2 x y w h px py got problems=()
+  read -r x y w h < <(geometry "$clock_win")
+  for px in $((x + 3)) $((x + w - 4)); do
+    for py in $((y + 3)) $((y + h - 4)); do
+      got=$(pixel "$file" "$px" "$py")
+      [[ $got == "$want" ]] || problems+=("($px,$py) is $got")
+    done
+  done
+  got=$(pixel "$file" $((x + w / 2)) $((y + h / 2)))
+  [[ $got != "$want" ]] || problems+=("centre is $want")
+  if ((${#problems[@]} > 0)); then
+    echo "want $want at the corners: ${problems[*]}"
+    return 1
+  fi
+}
+
+# A pixel of the desktop that no window covers: the compositor paints the
+# root itself, picom and xcompmgr in their own grey rather than the colour
+# xsetroot gives the root window.
+desktop_colour() {  # screenshot
+  local x y w h
+  read -r x y w h < <(geometry "$clock_win")
+  if ((x > 60)); then pixel "$1" 20 300; else pixel "$1" $((screen_w - 20)) 300; fi
+}
+
+compositor_up() { toplevels | grep -q -E '"(picom|xcompmgr)":'; }
+compositor_gone() { ! compositor_up; }
+start_compositor() {  # sets compositor_pid
+  if command -v picom >/dev/null; then
+    picom --backend xrender >>"$work/compositor.log" 2>&1 &
+  else
+    xcompmgr >>"$work/compositor.log" 2>&1 &
+  fi
+  compositor_pid=$!
+  started+=("$compositor_pid")
+  wait_for 10 compositor_up
 }

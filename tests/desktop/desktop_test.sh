@@ -43,15 +43,6 @@ shots=$work/shots
 mkdir -p "$shots"
 compositor_pid=
 
-last_trace() { grep 'velmorant: renderer' "$clock_err" | tail -1; }
-trace_is() { [[ $(last_trace) == "$1" ]]; }
-
-shot() { /usr/bin/import -window root "$shots/$1.png"; }
-pixel() {  # file, x, y: "#rrggbb"
-  /usr/bin/convert "$1" -crop "1x1+$2+$3" +repage -depth 8 txt:- |
-    sed -n 's/.*\(#[0-9A-Fa-f]\{6\}\).*/\1/p' | head -1 | tr 'A-F' 'a-f'
-}
-
 no_tooltip() { [[ -z $(windows_of_type TOOLTIP) ]]; }
 
 park_pointer() {  # moves the pointer off the clock and waits for its hint to go
@@ -63,47 +54,6 @@ park_pointer() {  # moves the pointer off the clock and waits for its hint to go
     xdotool mousemove $((screen_w - 5)) 5
   fi
   wait_for 3 no_tooltip
-}
-
-# Checks that the clock's four corners (3 pixels in) show `want` and its centre
-# does not. Prints the problem, if any.
-corners_show() {  # screenshot, colour
-  local file=$1 want=$2 x y w h px py got problems=()
-  read -r x y w h < <(geometry "$clock_win")
-  for px in $((x + 3)) $((x + w - 4)); do
-    for py in $((y + 3)) $((y + h - 4)); do
-      got=$(pixel "$file" "$px" "$py")
-      [[ $got == "$want" ]] || problems+=("($px,$py) is $got")
-    done
-  done
-  got=$(pixel "$file" $((x + w / 2)) $((y + h / 2)))
-  [[ $got != "$want" ]] || problems+=("centre is $want")
-  if ((${#problems[@]} > 0)); then
-    echo "want $want at the corners: ${problems[*]}"
-    return 1
-  fi
-}
-
-# A pixel of the desktop that no window covers: the compositor paints the
-# root itself, picom and xcompmgr in their own grey rather than the colour
-# xsetroot gives the root window.
-desktop_colour() {  # screenshot
-  local x y w h
-  read -r x y w h < <(geometry "$clock_win")
-  if ((x > 60)); then pixel "$1" 20 300; else pixel "$1" $((screen_w - 20)) 300; fi
-}
-
-compositor_up() { toplevels | grep -q -E '"(picom|xcompmgr)":'; }
-compositor_gone() { ! compositor_up; }
-start_compositor() {
-  if command -v picom >/dev/null; then
-    picom --backend xrender >>"$work/compositor.log" 2>&1 &
-  else
-    xcompmgr >>"$work/compositor.log" 2>&1 &
-  fi
-  compositor_pid=$!
-  started+=("$compositor_pid")
-  wait_for 10 compositor_up
 }
 
 # --- the desktop -----------------------------------------------------------

@@ -34,10 +34,6 @@ fi
 source "$(dirname "${BASH_SOURCE[0]}")/desktop_lib.sh"
 desktop_setup placement
 
-end_clock() {  # ends the running copy with SIGTERM, which saves
-  kill -TERM "$clock_pid"
-  wait_exit "$clock_pid" 10
-}
 
 # --- two monitors, the primary right of the other ----------------------------
 # GDK finds one monitor on Xvfb whatever RandR is told; Xorg's dummy driver
@@ -160,17 +156,7 @@ expect_saved_place() {  # check name, "x y" the window had
 # The Info dialog moves when dragged by a free spot and stays open: the
 # window manager's grab for the move is no loss of activation.
 info_dialog() {
-  local info ix iy iw ih
-  # The dialog has an empty title: the clock's viewable dialog window.
-  info_found() {
-    local id rest
-    while read -r id rest; do
-      [[ $(xprop -id "$id" _NET_WM_PID 2>/dev/null) == *" = $clock_pid" ]] || continue
-      [[ $(xprop -id "$id" _NET_WM_WINDOW_TYPE 2>/dev/null) == *_DIALOG* ]] || continue
-      viewable "$id" && info=$id && return 0
-    done < <(all_windows)
-    return 1
-  }
+  local ix iy iw ih
   if ! open_menu; then
     fail "Info dialog: a drag moves it and it stays open" "no menu"
     return

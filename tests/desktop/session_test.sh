@@ -42,10 +42,6 @@ if ! start_xvfb "${screen_w}x${screen_h}"; then
 fi
 first_display=$DISPLAY
 
-end_clock() {  # ends the running copy with SIGTERM, which saves
-  kill -TERM "$clock_pid"
-  wait_exit "$clock_pid" 10
-}
 
 # --- no tray: a clock saved hidden still shows --------------------------------
 mkdir -p "$(dirname "$reg")"
@@ -159,15 +155,6 @@ printf '[Desktop Entry]\nType=Application\nName=Browser\nExec=%s %%u\nMimeType=x
   "$work/browser.sh" >"$HOME/.local/share/applications/test-browser.desktop"
 printf '[Default Applications]\nx-scheme-handler/https=test-browser.desktop\n' \
   >"$XDG_CONFIG_HOME/mimeapps.list"
-info_found() {
-  local id rest
-  while read -r id rest; do
-    [[ $(xprop -id "$id" _NET_WM_PID 2>/dev/null) == *" = $clock_pid" ]] || continue
-    [[ $(xprop -id "$id" _NET_WM_WINDOW_TYPE 2>/dev/null) == *_DIALOG* ]] || continue
-    viewable "$id" && info=$id && return 0
-  done < <(all_windows)
-  return 1
-}
 browser_ran() { [[ -s $work/browser.env ]]; }
 centre
 xdotool mousemove "$cx" "$cy" click 3

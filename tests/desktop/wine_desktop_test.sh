@@ -153,9 +153,6 @@ check_exit() {  # check name
   if [[ $exit_code == 0 ]]; then pass "$1"; else fail "$1" "exit $exit_code"; fi
 }
 
-last_trace() { grep -a 'velmorant: renderer' "$clock_err" | tail -1 | tr -d '\r'; }
-trace_is() { [[ $(last_trace) == "$1" ]]; }
-
 reg_int() {  # value name: the stored REG_DWORD as a signed number
   local hex
   hex=$(wine reg query "$settings_key" /v "$1" 2>/dev/null | tr -d '\r' |
@@ -166,11 +163,6 @@ reg_int() {  # value name: the stored REG_DWORD as a signed number
   echo "$n"
 }
 
-shot() { timeout 10 /usr/bin/import -window root "$shots/$1.png"; }
-pixel() {
-  /usr/bin/convert "$1" -crop "1x1+$2+$3" +repage -depth 8 txt:- |
-    sed -n 's/.*\(#[0-9A-Fa-f]\{6\}\).*/\1/p' | head -1 | tr 'A-F' 'a-f'
-}
 park_pointer() {
   local x y w h
   read -r x y w h < <(geometry "$clock_win")
@@ -178,36 +170,6 @@ park_pointer() {
     xdotool mousemove $((screen_w - 5)) $((screen_h - 5))
   fi
   sleep 0.3
-}
-corners_show() {  # screenshot, colour
-  local file=$1 want=$2 x y w h px py got problems=()
-  read -r x y w h < <(geometry "$clock_win")
-  for px in $((x + 3)) $((x + w - 4)); do
-    for py in $((y + 3)) $((y + h - 4)); do
-      got=$(pixel "$file" "$px" "$py")
-      [[ $got == "$want" ]] || problems+=("($px,$py) is $got")
-    done
-  done
-  got=$(pixel "$file" $((x + w / 2)) $((y + h / 2)))
-  [[ $got != "$want" ]] || problems+=("centre is $want")
-  if ((${#problems[@]} > 0)); then
-    echo "want $want at the corners: ${problems[*]}"
-    return 1
-  fi
-}
-desktop_colour() {
-  local x y w h
-  read -r x y w h < <(geometry "$clock_win")
-  if ((x > 60)); then pixel "$1" 20 300; else pixel "$1" $((screen_w - 20)) 300; fi
-}
-
-compositor_up() { toplevels | grep -q -E '"picom":'; }
-compositor_gone() { ! compositor_up; }
-start_compositor() {
-  picom --backend xrender >>"$work/compositor.log" 2>&1 &
-  compositor_pid=$!
-  started+=("$compositor_pid")
-  wait_for 10 compositor_up
 }
 
 # --- the desktop and the Wine session ----------------------------------------
