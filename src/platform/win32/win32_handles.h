@@ -44,9 +44,6 @@ inline void CloseKey(HKEY h) {
 inline void DeleteDc(HDC h) {
   ::DeleteDC(h);
 }
-inline void DeleteGdi(HGDIOBJ h) {
-  ::DeleteObject(h);
-}
 inline void DeleteBitmap(HBITMAP h) {
   ::DeleteObject(h);
 }
