@@ -160,6 +160,9 @@ void SaveSettings(Registry& registry, AutoStartEntry& auto_start, const AppSetti
   if (std::unique_ptr<RegistryKey> key = registry.CreateKey(kSettingsKeyPath)) {
     WriteValues(*key, settings, program_path);
   }
+  // Stored settings that could not be read said nothing of the entry: a
+  // check mark at its default must not remove one the user made.
+  if (registry.LoadFailed()) return;
   if (settings.auto_run) {
     std::u16string command = u"\"";
     command.append(program_path);

@@ -36,6 +36,9 @@ class Registry {
   virtual std::unique_ptr<RegistryKey> CreateKey(std::u16string_view path) = 0;
   // Deletes the key with all its subkeys.
   virtual bool DeleteKey(std::u16string_view path) = 0;
+  // True when the stored keys were there but could not be read, so that what
+  // was loaded from them is defaults, not what the user set.
+  virtual bool LoadFailed() const { return false; }
 };
 
 }  // namespace velmorant

@@ -2,12 +2,15 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <memory>
+#include <thread>
 #include <utility>
 
 #include "platform/linux/unique_fd.h"
@@ -16,6 +19,28 @@ namespace velmorant {
 namespace {
 
 constexpr std::string_view kTempSuffix = "XXXXXX";
+
+// A temporary this old belongs to no save still running: a save takes
+// milliseconds. Younger ones may be another process's save in progress.
+constexpr std::chrono::seconds kLeftoverAge{60};
+constexpr int kReadTries = 5;
+constexpr std::chrono::milliseconds kRetryPause{20};
+constexpr std::chrono::milliseconds kLockWait{2000};
+
+FileStamp StampOf(const struct stat& info) {
+  FileStamp stamp;
+  stamp.device = info.st_dev;
+  stamp.inode = info.st_ino;
+  stamp.size = info.st_size;
+  stamp.modified = info.st_mtim;
+  stamp.changed = info.st_ctim;
+  stamp.mode = info.st_mode;
+  return stamp;
+}
+
+bool SameTime(const timespec& a, const timespec& b) {
+  return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
 
 std::string NameOf(const std::string& path) {
   return path.substr(path.rfind('/') + 1);
@@ -35,13 +60,23 @@ struct DirCloser {
   void operator()(DIR* dir) const { closedir(dir); }
 };
 
-void RemoveLeftovers(const std::string& folder, const std::string& prefix) {
+// Another process saving the same file at the same moment has a temporary of
+// the same shape, which it is about to rename: unless the caller holds the
+// lock that every such save takes, only old ones are leftovers.
+void RemoveLeftovers(const std::string& folder, const std::string& prefix,
+                     LeftoverTemporaries which) {
   const std::unique_ptr<DIR, DirCloser> dir(opendir(folder.c_str()));
   if (dir == nullptr) return;
+  const auto now = std::chrono::system_clock::now();
   while (const dirent* entry = readdir(dir.get())) {
     const std::string_view name = entry->d_name;
-    if (name.size() == prefix.size() + kTempSuffix.size() && name.starts_with(prefix)) {
-      unlink((folder + "/" + std::string(name)).c_str());
+    if (name.size() != prefix.size() + kTempSuffix.size() || !name.starts_with(prefix)) continue;
+    const std::string path = folder + "/" + std::string(name);
+    struct stat info {};
+    if (lstat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) continue;
+    const auto modified = std::chrono::system_clock::from_time_t(info.st_mtim.tv_sec);
+    if (which == LeftoverTemporaries::kAll || now - modified >= kLeftoverAge) {
+      unlink(path.c_str());
     }
   }
 }
@@ -99,17 +134,24 @@ std::optional<std::string> ReadLink(const std::string& path) {
   }
 }
 
+int AlwaysGoOn(const std::string&) {
+  return 0;
+}
+
 // Fills a temporary beside the file `path` leads to with `fill(fd)`, which
-// returns 0 or an errno, and renames it over that file. Returns 0 or errno.
-template <typename Fill>
-int ReplaceFile(const std::string& path, mode_t mode, const Fill& fill) {
+// returns 0 or an errno, and renames it over that file once `may_rename(file)`
+// returns 0. Returns 0 or errno.
+template <typename Fill, typename Check = decltype(AlwaysGoOn)>
+int ReplaceFile(const std::string& path, mode_t mode, const Fill& fill,
+                const Check& may_rename = AlwaysGoOn,
+                LeftoverTemporaries leftovers = LeftoverTemporaries::kOldOnes) {
   if (path.empty() || path.back() == '/') return EINVAL;
   const std::optional<std::string> target = FollowLinks(path);
   if (!target) return errno;
   const std::string folder = FolderOf(*target);
   if (!MakeFolders(folder)) return errno;
   const std::string prefix = TempPrefix(*target);
-  RemoveLeftovers(folder, prefix);
+  RemoveLeftovers(folder, prefix, leftovers);
 
   std::string temp = folder + "/" + prefix + std::string(kTempSuffix);
   UniqueFd fd(mkstemp(temp.data()));
@@ -119,6 +161,7 @@ int ReplaceFile(const std::string& path, mode_t mode, const Fill& fill) {
   if (fchmod(fd.get(), mode) != 0) return errno;
   if (const int error = fill(fd.get()); error != 0) return error;
   if (fsync(fd.get()) != 0 || !fd.Close()) return errno;
+  if (const int error = may_rename(*target); error != 0) return error;
   if (rename(temp.c_str(), target->c_str()) != 0) return errno;
   guard.Commit();
   SyncFolder(folder);
@@ -131,6 +174,11 @@ bool Succeeded(int error) {
 }
 
 }  // namespace
+
+bool operator==(const FileStamp& a, const FileStamp& b) {
+  return a.device == b.device && a.inode == b.inode && a.size == b.size &&
+         SameTime(a.modified, b.modified) && SameTime(a.changed, b.changed) && a.mode == b.mode;
+}
 
 std::string FolderOf(const std::string& path) {
   const std::size_t slash = path.rfind('/');
@@ -177,6 +225,22 @@ bool WriteFileAtomically(const std::string& path, std::string_view content, mode
       ReplaceFile(path, mode, [content](int fd) { return WriteAll(fd, content) ? 0 : errno; }));
 }
 
+int ReplaceFileIfUnchanged(const std::string& path, std::string_view content, mode_t mode,
+                           const std::optional<FileStamp>& expected,
+                           LeftoverTemporaries leftovers) {
+  const auto unchanged = [&expected](const std::string& file) {
+    struct stat info {};
+    if (lstat(file.c_str(), &info) != 0) {
+      if (errno != ENOENT) return errno;
+      return expected ? EAGAIN : 0;
+    }
+    return expected && StampOf(info) == *expected ? 0 : EAGAIN;
+  };
+  return ReplaceFile(
+      path, mode, [content](int fd) { return WriteAll(fd, content) ? 0 : errno; }, unchanged,
+      leftovers);
+}
+
 bool CopyFileAtomically(const std::string& from, const std::string& to, mode_t mode) {
   const UniqueFd source(open(from.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
   if (!source.valid()) return false;
@@ -195,10 +259,55 @@ bool CopyFileAtomically(const std::string& from, const std::string& to, mode_t m
   }));
 }
 
+namespace {
+
+// One read of what `fd` holds, with the stamp of the file before the read.
+// False when the file changed while it was read, and should be read again.
+bool ReadOnce(int fd, std::size_t max_bytes, FileHead& head) {
+  struct stat before {};
+  if (fstat(fd, &before) != 0) {
+    head.error = errno;
+    return true;
+  }
+  if (!S_ISREG(before.st_mode)) {
+    head.error = S_ISDIR(before.st_mode) ? EISDIR : EINVAL;
+    return true;
+  }
+  head.bytes.clear();
+  if (lseek(fd, 0, SEEK_SET) != 0) {
+    head.error = errno;
+    return true;
+  }
+  char buffer[16384];
+  while (head.bytes.size() < max_bytes) {
+    const ssize_t got = read(fd, buffer, std::min(sizeof buffer, max_bytes - head.bytes.size()));
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) {
+      head.error = errno;
+      head.bytes.clear();
+      return true;
+    }
+    if (got == 0) break;
+    head.bytes.append(buffer, static_cast<std::size_t>(got));
+  }
+  struct stat after {};
+  if (fstat(fd, &after) != 0) {
+    head.error = errno;
+    return true;
+  }
+  head.stamp = StampOf(before);
+  // A file cut shorter than its size said was being rewritten in place.
+  const bool whole =
+      head.bytes.size() == std::min(static_cast<std::size_t>(before.st_size), max_bytes);
+  return StampOf(after) == head.stamp && whole;
+}
+
+}  // namespace
+
 FileHead ReadFileHead(const std::string& path, std::size_t max_bytes) {
   FileHead head;
   // Non-blocking, so that a FIFO put in the file's place cannot hang the
-  // caller before the type check below.
+  // caller before the type check.
   const UniqueFd fd(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
   if (!fd.valid()) {
     head.exists = errno != ENOENT && errno != ENOTDIR;
@@ -206,29 +315,26 @@ FileHead ReadFileHead(const std::string& path, std::size_t max_bytes) {
     return head;
   }
   head.exists = true;
-  struct stat info {};
-  if (fstat(fd.get(), &info) != 0) {
-    head.error = errno;
-    return head;
+  for (int attempt = 0; attempt < kReadTries; ++attempt) {
+    if (attempt > 0) std::this_thread::sleep_for(kRetryPause);
+    if (ReadOnce(fd.get(), max_bytes, head)) return head;
   }
-  if (!S_ISREG(info.st_mode)) {
-    head.error = S_ISDIR(info.st_mode) ? EISDIR : EINVAL;
-    return head;
-  }
-  char buffer[16384];
-  while (head.bytes.size() < max_bytes) {
-    const ssize_t got =
-        read(fd.get(), buffer, std::min(sizeof buffer, max_bytes - head.bytes.size()));
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) {
-      head.error = errno;
-      head.bytes.clear();
-      return head;
-    }
-    if (got == 0) break;
-    head.bytes.append(buffer, static_cast<std::size_t>(got));
-  }
+  head.bytes.clear();
+  head.error = EAGAIN;
   return head;
+}
+
+FolderLock::FolderLock(const std::string& folder) {
+  UniqueFd fd(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!fd.valid()) return;
+  const auto deadline = std::chrono::steady_clock::now() + kLockWait;
+  while (flock(fd.get(), LOCK_EX | LOCK_NB) != 0) {
+    if ((errno != EWOULDBLOCK && errno != EINTR) || std::chrono::steady_clock::now() > deadline) {
+      return;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  fd_ = std::move(fd);
 }
 
 }  // namespace velmorant

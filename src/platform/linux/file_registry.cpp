@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "platform/linux/atomic_file.h"
+#include "platform/linux/reg_merge.h"
 #include "platform/linux/xdg_paths.h"
 
 namespace velmorant {
@@ -17,6 +18,9 @@ namespace {
 constexpr std::u16string_view kRoot = u"HKEY_CURRENT_USER\\";
 constexpr mode_t kFileMode = 0600;
 constexpr std::string_view kBadSuffix = ".bad";
+// Each try that finds the file changed by another program since it was read
+// reads and merges again.
+constexpr int kSaveTries = 5;
 
 // "\Software\X" as the file names it; nullopt for the root itself or a path
 // that could not be written.
@@ -34,11 +38,8 @@ std::optional<std::u16string> PathInFile(std::u16string_view path) {
 class FileRegistry::Key final : public RegistryKey {
  public:
   Key(FileRegistry& registry, std::u16string path, bool changed)
-      : registry_(registry), path_(std::move(path)), changed_(changed) {
-    ++registry_.open_keys_;
-  }
+      : registry_(registry), path_(std::move(path)), changed_(changed) {}
   ~Key() override {
-    --registry_.open_keys_;
     if (changed_) registry_.Save();
   }
   Key(const Key&) = delete;
@@ -95,15 +96,19 @@ FileRegistry FileRegistry::FromEnvironment() {
 std::unique_ptr<RegistryKey> FileRegistry::OpenKey(std::u16string_view path) {
   std::optional<std::u16string> full = PathInFile(path);
   if (!full || file_path_.empty()) return nullptr;
-  ReloadUnlessInUse();
+  LoadOnce();
   if (!document_.KeyExists(*full)) return nullptr;
   return std::make_unique<Key>(*this, std::move(*full), false);
 }
 
 std::unique_ptr<RegistryKey> FileRegistry::CreateKey(std::u16string_view path) {
   std::optional<std::u16string> full = PathInFile(path);
-  if (!full || file_path_.empty() || !MakeFolders(FolderOf(file_path_))) return nullptr;
-  ReloadUnlessInUse();
+  if (!full || file_path_.empty()) return nullptr;
+  if (!MakeFolders(FolderOf(file_path_))) {
+    ReportFailure("cannot be saved, since its folder cannot be made", errno);
+    return nullptr;
+  }
+  LoadOnce();
   const bool added = !document_.KeyExists(*full);
   if (added) document_.AddKey(*full);
   // A new key is written when its object goes, even with no values.
@@ -113,59 +118,129 @@ std::unique_ptr<RegistryKey> FileRegistry::CreateKey(std::u16string_view path) {
 bool FileRegistry::DeleteKey(std::u16string_view path) {
   const std::optional<std::u16string> full = PathInFile(path);
   if (!full || file_path_.empty()) return false;
-  ReloadUnlessInUse();
+  LoadOnce();
   return document_.DeleteKey(*full) && Save();
 }
 
-// Reading while a key object is alive would drop its unsaved changes. A file
-// that cannot be read holds no keys, and a file that is not there none either.
-void FileRegistry::ReloadUnlessInUse() {
-  if (open_keys_ > 0) return;
+// Read once: reading again later would take another program's values for
+// ones this program had read, and its own unchanged values would then be
+// saved over them. A file that cannot be read holds no keys, and a file that
+// is not there none either.
+void FileRegistry::LoadOnce() {
+  if (loaded_) return;
+  loaded_ = true;
   // One byte more than is read tells a file that is cut off.
   FileHead head = ReadFileHead(file_path_, kMaxRegFileBytes + 1);
-  read_error_ = head.error;
-  if (!head.exists || head.error != 0) {
-    document_ = RegDocument();
-    file_has_skipped_lines_ = false;
+  load_error_ = head.error;
+  if (load_error_ != 0) {
+    Tell("velmorant: the settings file " + file_path_ + " cannot be read (" +
+         std::strerror(load_error_) + "); the clock starts with its defaults, which are not "
+         "saved over the file's");
     return;
   }
+  if (!head.exists) return;
   RegFileContent content = ParseRegFile(head.bytes);
+  base_ = content.document;
   document_ = std::move(content.document);
-  file_has_skipped_lines_ = content.skipped_lines > 0;
 }
 
 bool FileRegistry::Save() {
-  if (read_error_ != 0) {
-    ReportFailure("is not replaced, since it cannot be read", read_error_);
+  const std::optional<std::string> target = FollowLinks(file_path_);
+  if (!target) {
+    ReportFailure("cannot be saved", errno);
     return false;
   }
-  if (file_has_skipped_lines_) {
+  if (!MakeFolders(FolderOf(*target))) {
+    ReportFailure("cannot be saved, since its folder cannot be made", errno);
+    return false;
+  }
+  // Without the lock (a folder we may not lock, a holder that does not let
+  // go) the check before the rename still keeps another writer's file.
+  const FolderLock lock(FolderOf(*target));
+  for (int attempt = 0; attempt < kSaveTries; ++attempt) {
+    const SaveStep step = SaveTo(*target, lock.held());
+    if (step != SaveStep::kFileChanged) return step == SaveStep::kSaved;
+  }
+  ReportFailure("is not saved, since another program keeps changing it", EAGAIN);
+  return false;
+}
+
+// One read, merge and replace of the file `target`, the file the settings
+// path leads to.
+FileRegistry::SaveStep FileRegistry::SaveTo(const std::string& target, bool folder_locked) {
+  const FileHead disk = ReadFileHead(target, kMaxRegFileBytes + 1);
+  if (disk.error == EAGAIN) return SaveStep::kFileChanged;
+  if (disk.error != 0) {
+    ReportFailure("is not replaced, since it cannot be read", disk.error);
+    return SaveStep::kFailed;
+  }
+  // A user pins settings by taking away their own write permission.
+  if (disk.exists && (disk.stamp.mode & S_IWUSR) == 0) {
+    Tell("velmorant: the settings file " + file_path_ +
+         " is read-only; it is left as it is, and the settings of this run are not saved");
+    return SaveStep::kFailed;
+  }
+  const RegFileContent theirs = disk.exists ? ParseRegFile(disk.bytes) : RegFileContent{};
+  RegMerge merge = MergeRegDocuments(base_, document_, theirs.document);
+  const std::string bytes = FormatRegFile(merge.document);
+  if (bytes.size() > kMaxRegFileBytes) {
+    Tell("velmorant: the settings file " + file_path_ + " is not saved: it would be " +
+         std::to_string(bytes.size()) + " bytes, more than the " +
+         std::to_string(kMaxRegFileBytes) + " that are read back; it is left as it is");
+    return SaveStep::kFailed;
+  }
+  if (theirs.skipped_lines > 0) {
     const std::string bad = file_path_ + std::string(kBadSuffix);
-    if (CopyFileAtomically(file_path_, bad, kFileMode)) {
+    if (CopyFileAtomically(target, bad, kFileMode)) {
       std::fprintf(stderr,
                    "velmorant: %s had lines that could not be read; it is kept as it was in %s\n",
                    file_path_.c_str(), bad.c_str());
     } else if (const int error = errno; error != ENOENT) {
       ReportFailure("is not replaced, since it cannot be kept in " + bad, error);
-      return false;
+      return SaveStep::kFailed;
     }
-    file_has_skipped_lines_ = false;
   }
-  if (!WriteFileAtomically(file_path_, FormatRegFile(document_), kFileMode)) {
-    ReportFailure("cannot be saved", errno);
-    return false;
+  std::optional<FileStamp> expected;
+  if (disk.exists) expected = disk.stamp;
+  // The user's own choice of permissions stays; a new file is private.
+  const mode_t mode = disk.exists ? (disk.stamp.mode & 0777) : kFileMode;
+  const int error =
+      ReplaceFileIfUnchanged(target, bytes, mode, expected,
+                             folder_locked ? LeftoverTemporaries::kAll
+                                           : LeftoverTemporaries::kOldOnes);
+  if (error == EAGAIN) return SaveStep::kFileChanged;
+  if (error != 0) {
+    ReportFailure("cannot be saved", error);
+    return SaveStep::kFailed;
   }
-  last_failure_.clear();
-  return true;
+  // What this program holds now is what it saved: the next save changes only
+  // what changes after this one.
+  base_ = std::move(document_);
+  document_ = std::move(merge.document);
+  TellMerge(merge.conflicts);
+  return SaveStep::kSaved;
 }
 
-// The same failure at the session's end and again at exit is told once.
+void FileRegistry::TellMerge(std::size_t conflicts) {
+  if (load_error_ != 0) {
+    Tell("velmorant: the settings file " + file_path_ +
+         " could not be read when the clock started; the settings it holds now are kept, "
+         "and only those it lacks are added");
+  } else if (conflicts > 0) {
+    Tell("velmorant: " + std::to_string(conflicts) + " settings in " + file_path_ +
+         " were changed by another program while the clock ran; their new values are kept");
+  }
+}
+
 void FileRegistry::ReportFailure(const std::string& what, int error) {
-  std::string line =
-      "velmorant: the settings file " + file_path_ + " " + what + ": " + std::strerror(error);
-  if (line == last_failure_) return;
+  Tell("velmorant: the settings file " + file_path_ + " " + what + ": " + std::strerror(error));
+}
+
+// The same line at the session's end and again at exit is told once.
+void FileRegistry::Tell(std::string line) {
+  if (line == last_told_) return;
   std::fprintf(stderr, "%s\n", line.c_str());
-  last_failure_ = std::move(line);
+  last_told_ = std::move(line);
 }
 
 }  // namespace velmorant

@@ -9,16 +9,25 @@
 
 namespace velmorant {
 
-// The current user's keys kept in one registry export file. The file is read
-// again whenever a key is opened while no other key object is alive, so an
-// edit made between runs is seen. Changes stay in memory until the key object
-// that made them goes, or until DeleteKey, and then replace the file whole
-// (the file a symbolic link leads to, when it is one).
+// The current user's keys kept in one registry export file, read once, when
+// the first key is opened. Changes stay in memory until the key object that
+// made them goes, or until DeleteKey, and are then saved.
+//
+// A save merges: it reads the file as it is now and applies to it only what
+// this program changed since its read (the merge's rules are in reg_merge.h),
+// so that a key or value another program wrote meanwhile is kept, and a file
+// that could not be read at first, or was read while another program was
+// writing it, gives nothing of this program's defaults over what it holds.
+// Programs of ours that save into the same folder take turns under a lock on
+// the folder; against any other writer, the file is replaced only if it is
+// still the one that was merged, else it is read and merged again.
 //
 // Nothing the file held is lost to a save: a file with lines that could not be
-// read is first copied to the same path with ".bad" added, and a file that is
-// there but cannot be read is never replaced. Each of these, and a failed
-// save, is told in one line on standard error.
+// read is first copied to the same path with ".bad" added; a file that is
+// there but cannot be read, or that its owner made read-only, is never
+// replaced; nor is a file written that could not be read back whole. Each of
+// these, a failed save, and a merge that kept another program's changes over
+// this program's, is told in one line on standard error.
 // The registry must outlive the key objects it hands out.
 class FileRegistry final : public Registry {
  public:
@@ -33,22 +42,28 @@ class FileRegistry final : public Registry {
   std::unique_ptr<RegistryKey> OpenKey(std::u16string_view path) override;
   std::unique_ptr<RegistryKey> CreateKey(std::u16string_view path) override;
   bool DeleteKey(std::u16string_view path) override;
+  bool LoadFailed() const override { return load_error_ != 0; }
 
   const std::string& file_path() const { return file_path_; }
 
  private:
   class Key;
 
-  void ReloadUnlessInUse();
+  enum class SaveStep { kSaved, kFailed, kFileChanged };
+
+  void LoadOnce();
   bool Save();
+  SaveStep SaveTo(const std::string& target, bool folder_locked);
+  void TellMerge(std::size_t conflicts);
   void ReportFailure(const std::string& what, int error);
+  void Tell(std::string line);
 
   std::string file_path_;
-  RegDocument document_;
-  int open_keys_ = 0;
-  bool file_has_skipped_lines_ = false;  // as last read
-  int read_error_ = 0;                   // why the file last could not be read; 0 when it was
-  std::string last_failure_;             // told once, not at every save
+  bool loaded_ = false;
+  int load_error_ = 0;     // why the file could not be read when it was loaded; 0 when it was
+  RegDocument base_;       // what this program's state rests on: the file as read, then as saved
+  RegDocument document_;   // base_ with the changes made through key objects since
+  std::string last_told_;  // the same line at the session's end and again at exit is told once
 };
 
 }  // namespace velmorant

@@ -29,9 +29,7 @@ char16_t FoldChar(char16_t c) {
 }
 
 std::u16string Fold(std::u16string_view text) {
-  std::u16string folded(text);
-  std::transform(folded.begin(), folded.end(), folded.begin(), FoldChar);
-  return folded;
+  return FoldCase(text);
 }
 
 bool StartsWithFolded(std::u16string_view text, std::u16string_view prefix) {
@@ -340,6 +338,7 @@ class RegFileParser {
       }
     }
     while (NextLine(line)) Line(line);
+    result_.document.trailing_comments_ = std::move(pending_comments_);
     return std::move(result_);
   }
 
@@ -376,7 +375,10 @@ class RegFileParser {
     if (line.empty()) return;
     const bool section = line.front() == u'[';
     const bool text = line.find(kNotText) == std::u16string_view::npos;
-    if (text && line.front() == u';') return;
+    if (text && line.front() == u';') {
+      pending_comments_.emplace_back(line);
+      return;
+    }
     if (text && (section ? Section(line) : Value(line))) return;
     ++result_.skipped_lines;
     // The values under a section line that cannot be read have no key.
@@ -399,6 +401,7 @@ class RegFileParser {
       state_ = State::kInDeletedKey;
     } else {
       key_ = &document.AddValidKey(path);
+      TakeComments(key_->comments);
       state_ = State::kInKey;
     }
     return true;
@@ -425,7 +428,9 @@ class RegFileParser {
     }
     std::optional<RegData> value = Data(data);
     if (!value) return false;
-    if (state_ == State::kInKey) result_.document.SetIn(*key_, name, std::move(*value));
+    if (state_ == State::kInKey) {
+      TakeComments(result_.document.SetIn(*key_, name, std::move(*value)).comments);
+    }
     return state_ != State::kNoKey;
   }
 
@@ -466,12 +471,26 @@ class RegFileParser {
     return FromBytes(type, std::move(*bytes));
   }
 
+  // Comments go with the next key or value that is read; those of a line
+  // that could not be read wait for the one after it.
+  void TakeComments(RegDocument::Comments& to) {
+    to.insert(to.end(), pending_comments_.begin(), pending_comments_.end());
+    pending_comments_.clear();
+  }
+
   std::u16string_view rest_;
   bool at_end_ = false;
+  RegDocument::Comments pending_comments_;
   State state_ = State::kNoKey;
   RegDocument::Key* key_ = nullptr;  // the section's key while state_ is kInKey
   RegFileContent result_;
 };
+
+std::u16string FoldCase(std::u16string_view text) {
+  std::u16string folded(text);
+  std::transform(folded.begin(), folded.end(), folded.begin(), FoldChar);
+  return folded;
+}
 
 bool IsValidKeyPath(std::u16string_view path) {
   if (path.empty() || path.front() == u'\\' || path.back() == u'\\') return false;
@@ -527,13 +546,14 @@ bool RegDocument::Set(std::u16string_view path, std::u16string_view name, RegDat
   return true;
 }
 
-void RegDocument::SetIn(Key& key, std::u16string_view name, RegData data) {
+RegDocument::Value& RegDocument::SetIn(Key& key, std::u16string_view name, RegData data) {
   const auto [value, added] = key.values.try_emplace(Fold(name));
   if (added) {
     value->second.order = next_order_++;
     value->second.value.name = name;
   }
   value->second.value.data = std::move(data);
+  return value->second;
 }
 
 bool RegDocument::DeleteValue(std::u16string_view path, std::u16string_view name) {
@@ -541,21 +561,30 @@ bool RegDocument::DeleteValue(std::u16string_view path, std::u16string_view name
   return key != keys_.end() && key->second.values.erase(Fold(name)) > 0;
 }
 
-std::vector<RegKey> RegDocument::Keys() const {
+std::vector<const RegDocument::Key*> RegDocument::OrderedKeys() const {
   std::vector<const Key*> keys;
+  keys.reserve(keys_.size());
   for (const auto& entry : keys_) keys.push_back(&entry.second);
   std::sort(keys.begin(), keys.end(),
             [](const Key* a, const Key* b) { return a->order < b->order; });
+  return keys;
+}
 
+std::vector<const RegDocument::Value*> RegDocument::OrderedValues(const Key& key) {
+  std::vector<const Value*> values;
+  values.reserve(key.values.size());
+  for (const auto& entry : key.values) values.push_back(&entry.second);
+  std::sort(values.begin(), values.end(),
+            [](const Value* a, const Value* b) { return a->order < b->order; });
+  return values;
+}
+
+std::vector<RegKey> RegDocument::Keys() const {
   std::vector<RegKey> out;
-  out.reserve(keys.size());
-  for (const Key* key : keys) {
-    std::vector<const Value*> values;
-    for (const auto& entry : key->values) values.push_back(&entry.second);
-    std::sort(values.begin(), values.end(),
-              [](const Value* a, const Value* b) { return a->order < b->order; });
+  out.reserve(keys_.size());
+  for (const Key* key : OrderedKeys()) {
     RegKey& copy = out.emplace_back(RegKey{key->path, {}});
-    for (const Value* value : values) copy.values.push_back(value->value);
+    for (const Value* value : OrderedValues(*key)) copy.values.push_back(value->value);
   }
   return out;
 }
@@ -566,15 +595,27 @@ RegFileContent ParseRegFile(std::string_view bytes) {
 }
 
 std::string FormatRegFile(const RegDocument& document) {
+  const auto append_comments = [](std::u16string& out, const RegDocument::Comments& comments) {
+    for (const std::u16string& comment : comments) {
+      out += comment;
+      out += u"\r\n";
+    }
+  };
   std::u16string out(kHeader);
   out += u"\r\n";
-  for (const RegKey& key : document.Keys()) {
-    out += u"\r\n[";
-    out += key.path;
+  for (const RegDocument::Key* key : document.OrderedKeys()) {
+    out += u"\r\n";
+    append_comments(out, key->comments);
+    out += u'[';
+    out += key->path;
     out += u"]\r\n";
-    for (const RegValue& value : key.values) AppendValue(out, value);
+    for (const RegDocument::Value* value : RegDocument::OrderedValues(*key)) {
+      append_comments(out, value->comments);
+      AppendValue(out, value->value);
+    }
   }
   out += u"\r\n";
+  append_comments(out, document.trailing_comments_);
   return Utf16LeFile(out);
 }
 

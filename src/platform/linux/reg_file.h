@@ -15,8 +15,10 @@
 namespace velmorant {
 
 // Anything past this is not a file this program wrote or a user edited; it is
-// not read.
-inline constexpr std::size_t kMaxRegFileBytes = std::size_t{1} << 20;
+// not read. A save that would write more is refused, so that the program never
+// writes a file it cannot read back whole: a file read in UTF-8 may double in
+// size when it is written in UTF-16, and stays well within this.
+inline constexpr std::size_t kMaxRegFileBytes = std::size_t{4} << 20;
 
 // A value of a type other than REG_DWORD and REG_SZ, kept as its bytes so
 // that it is written back as it was read.
@@ -46,9 +48,15 @@ struct RegKey {
 // character that would break the line it is written on.
 bool IsValidKeyPath(std::u16string_view path);
 
+// Key paths and value names compare without regard to ASCII case; this is the
+// form in which they compare.
+std::u16string FoldCase(std::u16string_view text);
+
 // Keys and their values. Paths and names match without regard to ASCII case,
 // as in the registry, and keep the spelling they were first given. Keys and
-// values keep the order in which they were added.
+// values keep the order in which they were added. Comment lines read from a
+// file stay with the key or value they stood before, so that a hand-edited
+// file keeps its notes when it is written again.
 class RegDocument {
  public:
   // A key exists when it was added or a key below it was.
@@ -70,21 +78,28 @@ class RegDocument {
 
  private:
   friend class RegFileParser;
+  friend std::string FormatRegFile(const RegDocument& document);
 
+  using Comments = std::vector<std::u16string>;
   struct Value {
     uint64_t order;
     RegValue value;
+    Comments comments;  // the comment lines just before it
   };
   struct Key {
     uint64_t order;
     std::u16string path;
     std::map<std::u16string, Value> values;  // by folded name
+    Comments comments;                       // the comment lines just before its section
   };
 
   Key& AddValidKey(std::u16string_view path);
-  void SetIn(Key& key, std::u16string_view name, RegData data);
+  Value& SetIn(Key& key, std::u16string_view name, RegData data);
+  std::vector<const Key*> OrderedKeys() const;
+  static std::vector<const Value*> OrderedValues(const Key& key);
 
   std::map<std::u16string, Key> keys_;  // by folded path
+  Comments trailing_comments_;          // after the last value
   uint64_t next_order_ = 0;
 };
 
@@ -96,7 +111,7 @@ struct RegFileContent {
   std::size_t skipped_lines = 0;
 };
 
-// Reads every line it can. Takes UTF-16LE with or without a byte order mark
+// Reads every line it can; a line starting with ';' is a comment. Takes UTF-16LE with or without a byte order mark
 // (without one, it is known by its NUL high bytes), UTF-8 with or without one;
 // CR LF, LF or CR line ends; the version 5 header or REGEDIT4. Only the first
 // kMaxRegFileBytes are read.

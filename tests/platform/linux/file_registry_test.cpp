@@ -4,8 +4,13 @@
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
 #include <string>
 #include <utility>
 #include <variant>
@@ -14,6 +19,7 @@
 #include "app/settings_store.h"
 #include "common/utf8.h"
 #include "fakes/fake_registry.h"
+#include "platform/linux/atomic_file.h"
 #include "platform/linux/permission_bits.h"
 #include "platform/linux/reg_file.h"
 #include "platform/linux/temp_folder.h"
@@ -176,7 +182,230 @@ TEST_F(FileRegistryTest, KeepsWhatItDoesNotKnowWhenSaving) {
 TEST_F(FileRegistryTest, SeesAnEditMadeBetweenRuns) {
   registry_.CreateKey(kSettingsKeyPath)->WriteDword(u"Language", 1);
   WriteBytes(file_, kExample);
-  EXPECT_EQ(std::get<int32_t>(registry_.OpenKey(kSettingsKeyPath)->ReadDword(u"Language")), 2);
+  FileRegistry next_run(file_);
+  EXPECT_EQ(std::get<int32_t>(next_run.OpenKey(kSettingsKeyPath)->ReadDword(u"Language")), 2);
+}
+
+// The settings as the file holds them after a save, read as the next start
+// reads them.
+AppSettings NextStartReads(const std::string& file) {
+  FileRegistry next_run(file);
+  AppSettings settings;
+  LoadSettings(next_run, settings);
+  return settings;
+}
+
+// The file could not be read when the clock started, and can be when it
+// saves: the user's values must not give way to the defaults the clock ran
+// with, nor the log-on entry be removed for a check mark nobody set.
+TEST_F(FileRegistryTest, ValuesItCouldNotReadAtStartAreNotOverwrittenByDefaults) {
+  const std::string users_file = Joined(SettingsLines());
+  for (const bool missing_at_start : {false, true}) {
+    SCOPED_TRACE(missing_at_start ? "missing at start" : "mode 000 at start");
+    std::filesystem::remove_all(folder_);
+    FileRegistry registry(file_);
+    AppSettings settings;
+    ::testing::internal::CaptureStderr();
+    if (missing_at_start) {
+      LoadSettings(registry, settings);
+      WriteBytes(file_, users_file);  // a home folder synced late
+    } else {
+      WriteBytes(file_, users_file);
+      std::filesystem::permissions(file_, std::filesystem::perms::none);
+      {
+        const PermissionBitsApply as_a_user;
+        LoadSettings(registry, settings);
+      }
+      std::filesystem::permissions(file_, std::filesystem::perms::owner_read |
+                                              std::filesystem::perms::owner_write);
+    }
+    EXPECT_EQ(settings, AppSettings());
+    FakeAutoStart auto_start;
+    auto_start.command = u"\"/usr/bin/velmorant\"";
+    SaveSettings(registry, auto_start, settings, u"/usr/bin/velmorant");
+    const std::string told = ::testing::internal::GetCapturedStderr();
+
+    EXPECT_EQ(NextStartReads(file_), LoadedFirst(kStored.size()));
+    EXPECT_TRUE(ParseFile(file_).KeyExists(u"HKEY_CURRENT_USER\\Software\\Other"));
+    if (missing_at_start) {
+      // A file that was not there held nothing to lose: the entry follows the
+      // settings as usual, and a newer file is merged without a word of loss.
+      EXPECT_FALSE(auto_start.command.has_value());
+    } else {
+      EXPECT_EQ(auto_start.calls, 0);
+      EXPECT_EQ(LinesIn(told), 2u) << told;  // at start, and at the save
+      EXPECT_NE(told.find("Permission denied"), std::string::npos) << told;
+    }
+  }
+}
+
+// Another program (an editor, a second clock on another display, a sync
+// tool) changed the file while the clock ran.
+TEST_F(FileRegistryTest, ASaveKeepsWhatAnotherProgramChangedMeanwhile) {
+  WriteBytes(file_, Joined(SettingsLines()));
+  AppSettings settings;
+  LoadSettings(registry_, settings);
+  settings.on_top = false;  // the user's change in this run
+  settings.face.BLT = 9;    // and one that the other program makes too
+
+  std::vector<std::string> edited = SettingsLines();
+  edited.insert(edited.begin() + 3, "; edited by hand");
+  for (std::string& line : edited) {
+    if (line.starts_with("\"Language\"")) line = "\"Language\"=dword:00000001";
+    if (line.starts_with("\"BLT\"")) line = "\"BLT\"=dword:00000005";
+  }
+  edited.insert(edited.end(), {"", "[HKEY_CURRENT_USER\\Software\\New]", "\"Made\"=\"later\""});
+  WriteBytes(file_, Joined(edited));
+
+  ::testing::internal::CaptureStderr();
+  FakeAutoStart auto_start;
+  SaveSettings(registry_, auto_start, settings, u"/usr/bin/velmorant");
+  const std::string told = ::testing::internal::GetCapturedStderr();
+
+  AppSettings expected = LoadedFirst(kStored.size());
+  expected.language = 1;
+  expected.on_top = false;
+  expected.face.BLT = 5;
+  EXPECT_EQ(NextStartReads(file_), expected);
+  const RegDocument saved = ParseFile(file_);
+  EXPECT_TRUE(saved.KeyExists(u"HKEY_CURRENT_USER\\Software\\New"));
+  EXPECT_NE(ReadBytes(file_).find(Utf16Le(u"; edited by hand\r\n")), std::string::npos);
+  EXPECT_EQ(LinesIn(told), 1u) << told;
+  EXPECT_NE(told.find("1 settings"), std::string::npos) << told;
+
+  // The next save, with nothing changed by the user since, changes nothing.
+  const std::string after_first = ReadBytes(file_);
+  SaveSettings(registry_, auto_start, settings, u"/usr/bin/velmorant");
+  EXPECT_EQ(ReadBytes(file_), after_first);
+}
+
+// A start that read the file while another program was rewriting it in place
+// saw only its first lines, cut at a line end: the keys it did not see stay.
+TEST_F(FileRegistryTest, AReadThatSawPartOfTheFileCostsNothingAtSave) {
+  const std::vector<std::string> lines = SettingsLines();
+  WriteBytes(file_, Joined({lines.begin(), lines.begin() + 8}));
+  AppSettings settings;
+  LoadSettings(registry_, settings);
+  WriteBytes(file_, Joined(lines));
+  FakeAutoStart auto_start;
+  SaveSettings(registry_, auto_start, settings, u"/usr/bin/velmorant");
+  EXPECT_EQ(*ParseFile(file_).Find(u"HKEY_CURRENT_USER\\Software\\Other", u"Kept"),
+            RegData(u"yes"));
+}
+
+// A file read in UTF-8 grows when written in UTF-16; it must still be read
+// back whole, or not be written.
+TEST_F(FileRegistryTest, NeverWritesAFileItCannotReadBackWhole) {
+  const auto padded_file = [](std::size_t values) {
+    std::string text = Joined(SettingsLines()) + "[HKEY_CURRENT_USER\\Software\\Big]\r\n";
+    for (std::size_t i = 0; i < values; ++i) {
+      text += "\"v" + std::to_string(i) + "\"=\"" + std::string(40, 'x') + "\"\r\n";
+    }
+    return text;
+  };
+  // 700 KB in UTF-8, about twice that in UTF-16.
+  const std::string large = padded_file(13000);
+  WriteBytes(file_, large);
+  {
+    FileRegistry registry(file_);
+    AppSettings settings;
+    LoadSettings(registry, settings);
+    settings.language = 1;
+    FakeAutoStart auto_start;
+    SaveSettings(registry, auto_start, settings, u"/usr/bin/velmorant");
+  }
+  EXPECT_GT(ReadBytes(file_).size(), large.size());
+  const RegDocument saved = ParseFile(file_);
+  EXPECT_EQ(saved.Keys(), [&] {
+    RegDocument expected = ParseRegFile(large).document;
+    expected.Set(kFileKey, u"Language", 1u);
+    expected.Set(kFileKey, u"Path", u"/usr/bin/velmorant");
+    return expected.Keys();
+  }());
+
+  // One that would outgrow what is read is left as it is, and said so.
+  const std::string huge = padded_file(kMaxRegFileBytes / 2 / 48 + 1000);
+  ASSERT_LE(huge.size(), kMaxRegFileBytes);
+  WriteBytes(file_, huge);
+  FileRegistry registry(file_);
+  AppSettings settings;
+  LoadSettings(registry, settings);
+  settings.language = 0;
+  ::testing::internal::CaptureStderr();
+  FakeAutoStart auto_start;
+  SaveSettings(registry, auto_start, settings, u"/usr/bin/velmorant");
+  const std::string told = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(ReadBytes(file_), huge);
+  EXPECT_EQ(LinesIn(told), 1u) << told;
+  EXPECT_NE(told.find("is not saved"), std::string::npos) << told;
+}
+
+// A user pins settings by making the file read-only; other permissions the
+// user chose stay as they were.
+TEST_F(FileRegistryTest, LeavesAReadOnlyFileAloneAndKeepsTheFilesPermissions) {
+  const std::string users_file = Joined(SettingsLines());
+  WriteBytes(file_, users_file);
+  std::filesystem::permissions(file_, std::filesystem::perms::owner_read |
+                                          std::filesystem::perms::group_read |
+                                          std::filesystem::perms::others_read);
+  AppSettings settings;
+  LoadSettings(registry_, settings);
+  settings.language = 1;
+  ::testing::internal::CaptureStderr();
+  FakeAutoStart auto_start;
+  SaveSettings(registry_, auto_start, settings, u"/usr/bin/velmorant");
+  SaveSettings(registry_, auto_start, settings, u"/usr/bin/velmorant");
+  const std::string told = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(ReadBytes(file_), users_file);
+  EXPECT_EQ(ModeOf(file_), 0444u);
+  EXPECT_EQ(LinesIn(told), 1u) << told;
+  EXPECT_NE(told.find("read-only"), std::string::npos) << told;
+
+  std::filesystem::permissions(file_, std::filesystem::perms::owner_read |
+                                          std::filesystem::perms::owner_write |
+                                          std::filesystem::perms::group_read);
+  SaveSettings(registry_, auto_start, settings, u"/usr/bin/velmorant");
+  EXPECT_EQ(NextStartReads(file_).language, 1);
+  EXPECT_EQ(ModeOf(file_), 0640u);
+}
+
+// Two clocks (on two displays) that share one settings file save at the same
+// moments, again and again: neither's save fails or loses the other's key.
+TEST_F(FileRegistryTest, ProcessesSavingTheSameFileTogetherLoseNothing) {
+  constexpr int kSaves = 150;
+  std::filesystem::create_directories(folder_);
+  std::vector<pid_t> children;
+  for (const char* name : {"A", "B"}) {
+    const std::string err = home_ / (std::string(name) + ".err");
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      if (!freopen(err.c_str(), "w", stderr)) _exit(2);
+      FileRegistry registry(file_);
+      const std::u16string key = u"\\Software\\" + ToUtf16(name);
+      for (int i = 0; i < kSaves; ++i) {
+        const std::unique_ptr<RegistryKey> opened = registry.CreateKey(key);
+        if (!opened || !opened->WriteDword(u"n", i)) _exit(3);
+      }
+      _exit(0);
+    }
+    children.push_back(child);
+  }
+  for (const pid_t child : children) {
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  }
+  EXPECT_EQ(ReadBytes(home_ / "A.err"), "");
+  EXPECT_EQ(ReadBytes(home_ / "B.err"), "");
+  const RegDocument saved = ParseFile(file_);
+  for (const std::u16string_view key : {u"HKEY_CURRENT_USER\\Software\\A",
+                                        u"HKEY_CURRENT_USER\\Software\\B"}) {
+    const RegData* last = saved.Find(key, u"n");
+    ASSERT_NE(last, nullptr);
+    EXPECT_EQ(*last, RegData(static_cast<uint32_t>(kSaves - 1)));
+  }
+  EXPECT_EQ(NamesIn(folder_), std::vector<std::string>{"Velmorant.reg"});
 }
 
 TEST_F(FileRegistryTest, DeletesAKeyWithEverythingBelowIt) {
@@ -224,11 +453,12 @@ TEST_F(FileRegistryTest, LoadsWhatItCanReadAndKeepsAFileWithBadLinesAsABadCopy) 
   for (const auto& c : cases) {
     WriteBytes(file_, c.bytes);
     ::testing::internal::CaptureStderr();
+    FileRegistry registry(file_);
     AppSettings loaded;
-    LoadSettings(registry_, loaded);
+    LoadSettings(registry, loaded);
     EXPECT_EQ(loaded, LoadedFirst(c.values_read)) << c.what;
     FakeAutoStart auto_start;
-    SaveSettings(registry_, auto_start, loaded, u"/usr/bin/velmorant");
+    SaveSettings(registry, auto_start, loaded, u"/usr/bin/velmorant");
     const std::string told = ::testing::internal::GetCapturedStderr();
 
     // A bad copy is made exactly when a line was skipped, and replaces the
@@ -366,23 +596,46 @@ TEST_F(FileRegistryTest, CarriesTheSettingsStoreAcrossRuns) {
              "REGEDIT4\n[HKEY_CURRENT_USER\\Software\\Brontavellicor\\Velmorant]\n"
              "\"Version\"=\"02\"\n\"Language\"=dword:00000000\n"
              "[HKEY_CURRENT_USER\\Software\\Other]\n");
+  FileRegistry run_after(file_);
   AppSettings defaults;
-  LoadSettings(next_run, defaults);
+  LoadSettings(run_after, defaults);
   EXPECT_EQ(defaults, AppSettings());
   const std::vector<RegKey> left = {{u"HKEY_CURRENT_USER\\Software\\Other", {}}};
   EXPECT_EQ(ParseFile(file_).Keys(), left);
 }
 
+// Saves of the settings file take turns under a lock, so every temporary
+// found while holding it was left by a killed save. Without that lock (the
+// autostart entry's writes) only old ones are: a young one may be another
+// process's save, about to be renamed into place.
 TEST_F(FileRegistryTest, RemovesTemporariesLeftByAKilledSave) {
-  WriteBytes(folder_ + "/.Velmorant.reg.tmp-a1B2c3", "half");
+  const auto leave_temporaries = [](const std::string& folder, const std::string& file) {
+    const std::string killed = folder + "/." + file + ".tmp-a1B2c3";
+    WriteBytes(killed, "half");
+    std::filesystem::last_write_time(killed, std::filesystem::file_time_type::clock::now() -
+                                                 std::chrono::minutes(2));
+    WriteBytes(folder + "/." + file + ".tmp-d4E5f6", "young");
+  };
+  leave_temporaries(folder_, "Velmorant.reg");
   WriteBytes(folder_ + "/notes.txt", "mine");
   registry_.CreateKey(kSettingsKeyPath)->WriteDword(u"Fx", 1);
   EXPECT_EQ(NamesIn(folder_), (std::vector<std::string>{"Velmorant.reg", "notes.txt"}));
+
+  const std::string autostart = home_ / "autostart";
+  leave_temporaries(autostart, "velmorant.desktop");
+  ASSERT_TRUE(WriteFileAtomically(autostart + "/velmorant.desktop", "[Desktop Entry]\n", 0644));
+  EXPECT_EQ(NamesIn(autostart),
+            (std::vector<std::string>{".velmorant.desktop.tmp-d4E5f6", "velmorant.desktop"}));
 }
 
 TEST_F(FileRegistryTest, CreatesNoKeyWhereTheFolderCannotBeMade) {
   WriteBytes(folder_, "a file where the folder belongs");
+  ::testing::internal::CaptureStderr();
   EXPECT_EQ(registry_.CreateKey(kSettingsKeyPath), nullptr);
+  const std::string told = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(LinesIn(told), 1u) << told;
+  EXPECT_NE(told.find(file_), std::string::npos) << told;
+  EXPECT_NE(told.find("Not a directory"), std::string::npos) << told;
   FileRegistry nowhere("");
   EXPECT_EQ(nowhere.CreateKey(kSettingsKeyPath), nullptr);
   EXPECT_EQ(nowhere.OpenKey(kSettingsKeyPath), nullptr);

@@ -349,6 +349,35 @@ TEST(RegFile, ReadsBackWhatItWrites) {
   EXPECT_EQ(read.document.Keys(), document.Keys());
 }
 
+// A hand-edited file keeps its notes where they stood when it is written
+// again, also when values around them change.
+TEST(RegFile, KeepsCommentsBesideTheirKeysAndValues) {
+  const std::u16string text =
+      u"Windows Registry Editor Version 5.00\r\n"
+      u"\r\n"
+      u"; my clock, set up by hand\r\n"
+      u"[HKEY_CURRENT_USER\\Software\\Brontavellicor\\Velmorant]\r\n"
+      u"\"Version\"=\"2\"\r\n"
+      u";   green, as at work\r\n"
+      u"\"BKColor\"=dword:00004000\r\n"
+      u"\r\n"
+      u"[HKEY_CURRENT_USER\\Software\\Other]\r\n"
+      u"\"Kept\"=\"yes\"\r\n"
+      u"\r\n"
+      u"; the end\r\n";
+  RegFileContent read = ParseRegFile("\xFF\xFE" + Utf16Le(text));
+  EXPECT_EQ(read.skipped_lines, 0u);
+  EXPECT_EQ(FormatRegFile(read.document), "\xFF\xFE" + Utf16Le(text));
+
+  read.document.Set(kKey, u"BKColor", 0x804000u);
+  read.document.Set(kKey, u"Fx", 5u);
+  const std::u16string changed = TextOf(FormatRegFile(read.document));
+  EXPECT_NE(changed.find(u";   green, as at work\r\n\"BKColor\"=dword:00804000\r\n\"Fx\""),
+            std::u16string::npos)
+      << ToUtf8(changed);
+  EXPECT_TRUE(changed.ends_with(u"\r\n; the end\r\n")) << ToUtf8(changed);
+}
+
 TEST(RegFile, KeepsUnpairedSurrogatesExactly) {
   // Two names that differ only in a lone surrogate, and texts holding one.
   RegDocument document;
