@@ -160,14 +160,21 @@ expect_geometry() {  # check name, window, "x y w h"
 }
 
 clock_found() { clock_win=$(find_window "Velmo Clock" "$clock_pid"); }
+clock_found_or_ended() { clock_found || ended "$clock_pid"; }
+
+# A sanitized build on a busy machine can take many seconds to show its
+# window: wait while the clock runs, and give up at once when it has ended.
+await_clock() {  # waits for the window of clock_pid; true when it came
+  clock_win=
+  wait_for 60 clock_found_or_ended && clock_found
+}
 
 start_clock() {  # tag: starts a copy and waits for its window
   clock_err=$work/$1.err
   "$bin" >"$work/$1.out" 2>"$clock_err" &
   clock_pid=$!
   started+=("$clock_pid")
-  clock_win=
-  wait_for 20 clock_found  # a sanitized build on a busy machine starts slowly
+  await_clock
 }
 
 # Sets cx, cy to the centre of the clock.

@@ -207,7 +207,7 @@ if [[ $(id -u) == 0 ]] && command -v unshare >/dev/null &&
     >"$work/zone.out" 2>"$clock_err" &
   clock_pid=$!
   started+=("$clock_pid")
-  if wait_for 10 clock_found; then
+  if await_clock; then
     ln -sfn /usr/share/zoneinfo/Asia/Kolkata "$work/etc/localtime.new"
     # unshare and bash exec the clock: its process is the namespace's.
     nsenter -t "$clock_pid" -m mv -T /etc/localtime.new /etc/localtime
@@ -248,7 +248,7 @@ GDK_SCALE=2 ASAN_OPTIONS=${ASAN_OPTIONS:-}:verify_asan_link_order=0 \
   "$bin" >"$work/scale.out" 2>"$clock_err" &
 clock_pid=$!
 started+=("$clock_pid")
-if wait_for 10 clock_found; then
+if await_clock; then
   expect_geometry "at double scale the clock keeps its 400 device pixels" "$clock_win" \
     "880 0 400 400"
   sleep 1
@@ -272,7 +272,8 @@ if wait_for 10 clock_found; then
       "$sharp pixels differ from the render ($blurred for a stretched one)"
   fi
 else
-  fail "at double scale the clock keeps its 400 device pixels" "no window"
+  fail "at double scale the clock keeps its 400 device pixels" \
+    "no window; $(running "$clock_pid" && echo running || echo ended); stderr: $(head -3 "$clock_err")"
 fi
 
 exit 0

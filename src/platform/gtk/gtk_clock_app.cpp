@@ -3,7 +3,6 @@
 #include <glib-unix.h>
 #include <gtk/gtk.h>
 
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -33,8 +32,9 @@ namespace {
 // order they are needed, so the form goes before the ports it uses.
 class GtkClockApp {
  public:
-  explicit GtkClockApp(SystemFacts& system)
+  GtkClockApp(SystemFacts& system, GtkSessionSignals& signals)
       : system_(system),
+        signals_(signals),
         app_icon_(LoadAppIcon(48)),
         maker_icon_(LoadMakerIcon(48)),
         window_({
@@ -88,12 +88,11 @@ class GtkClockApp {
     }
     // A session that ends by closing the display gives no signal.
     SaveBeforeDisplayLoss([this] { form_->WMEndSession(); });
-    const guint signals[] = {g_unix_signal_add(SIGTERM, OnSessionEnd, this),
-                             g_unix_signal_add(SIGHUP, OnSessionEnd, this),
-                             g_unix_signal_add(SIGINT, OnSessionEnd, this)};
+    // A signal that came while the window was made waits in the loop for this.
+    signals_.SetHandler([this] { SessionEnd(); });
     gtk_main();
+    signals_.SetHandler(nullptr);
     SaveBeforeDisplayLoss(nullptr);
-    for (guint source : signals) g_source_remove(source);
     if (time_source != 0) g_source_remove(time_source);
     if (zone_source != 0) g_source_remove(zone_source);
     g_signal_handlers_disconnect_by_data(screen, this);
@@ -137,15 +136,14 @@ class GtkClockApp {
   }
   // The session is ending (or the user interrupted us): keep the settings,
   // then leave as Exit does.
-  static gboolean OnSessionEnd(gpointer data) {
-    auto* self = static_cast<GtkClockApp*>(data);
-    self->form_->WMEndSession();
-    self->menu_.Dismiss();
+  void SessionEnd() {
+    form_->WMEndSession();
+    menu_.Dismiss();
     gtk_main_quit();
-    return G_SOURCE_CONTINUE;
   }
 
   SystemFacts& system_;
+  GtkSessionSignals& signals_;
   SystemClock clock_;
   PixbufPtr app_icon_;
   PixbufPtr maker_icon_;
@@ -167,8 +165,8 @@ class GtkClockApp {
 
 }  // namespace
 
-void RunGtkClock(SystemFacts& system) {
-  GtkClockApp app(system);
+void RunGtkClock(SystemFacts& system, GtkSessionSignals& signals) {
+  GtkClockApp app(system, signals);
   app.Run();
 }
 

@@ -8,6 +8,7 @@
 
 #include "app/program_start.h"
 #include "platform/gtk/gtk_clock_app.h"
+#include "platform/gtk/gtk_session_signals.h"
 #include "platform/gtk/gtk_startup_messages.h"
 #include "platform/gtk/gtk_system_facts.h"
 #include "platform/linux/lock_file_instance.h"
@@ -39,6 +40,7 @@ std::optional<int> AnswerCommandLine(int argc, char** argv) {
 
 int main(int argc, char** argv) {
   if (const std::optional<int> answered = AnswerCommandLine(argc, argv)) return *answered;
+  velmorant::GtkSessionSignals signals;
   // Placing windows needs X11; on Wayland the clock runs through Xwayland.
   gdk_set_allowed_backends("x11");
   // The clock draws in software with cairo; GDK's OpenGL probe would map the
@@ -59,5 +61,5 @@ int main(int argc, char** argv) {
   velmorant::GtkSystemFacts system;
   velmorant::LockFileInstance lock;
   velmorant::GtkStartupMessages messages;
-  return velmorant::RunProgram(system, lock, messages, [&] { velmorant::RunGtkClock(system); });
+  return velmorant::RunProgram(system, lock, messages, [&] { velmorant::RunGtkClock(system, signals); });
 }
