@@ -22,8 +22,8 @@ fi
 # resource compiler, GoogleTest's sources to build for Windows, and Wine to
 # run the Windows tests (about 1.4 GB the first time).
 if [[ ${VELMORANT_WINDOWS_TESTS:-1} == 1 ]]; then
-  packages+=(clang g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 mingw-w64-tools
-             googletest wine wine64)
+  packages+=(clang libclang-rt-14-dev g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
+             mingw-w64-tools googletest wine wine64)
 fi
 
 missing=()
