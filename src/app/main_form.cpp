@@ -13,6 +13,14 @@ namespace {
 
 constexpr MenuItem kLanguageItems[] = {MenuItem::Persian1, MenuItem::N1, MenuItem::English1};
 
+// Stands in for an entry that cannot start this copy: whatever entry exists
+// may start another copy of the user's, and this one cannot make a better one.
+class UntouchedAutoStart final : public AutoStartEntry {
+ public:
+  bool Set(std::u16string_view) override { return false; }
+  bool Remove() override { return false; }
+};
+
 }  // namespace
 
 MainForm::MainForm(const Desktop& desktop) : desktop_(desktop) {}
@@ -80,7 +88,10 @@ void MainForm::FormCreate() {
   velmorant::LoadSettings(desktop_.registry, settings);
   desktop_.window.SetStayOnTop(settings.on_top);
   desktop_.menu.SetChecked(MenuItem::Stayontop1, settings.on_top);
+  // Greyed, the item still shows what the user chose, which is saved as it was.
+  auto_start_available_ = desktop_.auto_start.Available();
   desktop_.menu.SetChecked(MenuItem::StartwithWindows1, settings.auto_run);
+  desktop_.menu.SetEnabled(MenuItem::StartwithWindows1, auto_start_available_);
   clock_shown_ = settings.clock_shown;
   model_.settings = settings.face;
 
@@ -195,7 +206,9 @@ void MainForm::SaveSettings() {
   settings.width = model_.placement.Fw;
   settings.height = model_.placement.Fh;
   settings.face = model_.settings;
-  velmorant::SaveSettings(desktop_.registry, desktop_.auto_start, settings,
+  UntouchedAutoStart untouched;
+  velmorant::SaveSettings(desktop_.registry,
+                          auto_start_available_ ? desktop_.auto_start : untouched, settings,
                           desktop_.system.ProgramPath());
 }
 
@@ -378,6 +391,7 @@ void MainForm::MenuCommand(MenuItem item) {
       EnableHideItem();
       break;
     case MenuItem::StartwithWindows1:
+      if (!auto_start_available_) break;  // greyed
       desktop_.menu.SetChecked(MenuItem::StartwithWindows1,
                                !desktop_.menu.IsChecked(MenuItem::StartwithWindows1));
       break;

@@ -95,6 +95,7 @@ class MainForm final : public ClockPreview {
   bool clock_shown_ = true;
   bool composition_enabled_ = false;
   bool composition_query_loaded_ = false;
+  bool auto_start_available_ = true;        // asked once, at creation
   std::optional<bool> direct2d_supported_;  // asked once, then kept
 
   // Pointer state.

@@ -57,7 +57,7 @@ struct ClockFixture {
   FakeMenu menu;
   FakeTray tray;
   FakeRegistry registry;
-  FakeAutoStart auto_start;
+  FakeAutoStartThatMayBeUnavailable auto_start;
   MemoryBitmaps bitmaps;
   RecordingGdiPlus gdiplus;
   RecordingDirect2D direct2d;
@@ -548,6 +548,7 @@ TEST(MainForm, StartAtLogOnFollowsTheCheckMarkAtSave) {
   f.auto_start.command = u"\"old\"";
   MainForm& form = f.Start();
   EXPECT_TRUE(f.menu.items[MenuItem::StartwithWindows1].checked);
+  EXPECT_TRUE(f.menu.items[MenuItem::StartwithWindows1].enabled);
   form.MenuCommand(MenuItem::StartwithWindows1);
   form.MenuCommand(MenuItem::StartwithWindows1);
   form.FormDestroy();
@@ -558,6 +559,27 @@ TEST(MainForm, StartAtLogOnFollowsTheCheckMarkAtSave) {
   g.form->MenuCommand(MenuItem::StartwithWindows1);
   g.form->FormDestroy();
   EXPECT_FALSE(g.auto_start.command);
+}
+
+// Where no entry can start this copy (its path cannot be written in one), the
+// item is greyed with the user's choice shown, that choice is saved as it was,
+// and an entry of another copy is left alone either way.
+TEST(MainForm, StartAtLogOnIsGreyedWhereNoEntryCanStartTheProgram) {
+  for (const bool chosen : {true, false}) {
+    ClockFixture f;
+    f.StoreHead(2, false, false, chosen);
+    f.auto_start.available = false;
+    f.auto_start.command = u"\"/opt/other/velmorant\"";
+    MainForm& form = f.Start();
+    EXPECT_FALSE(f.menu.items[MenuItem::StartwithWindows1].enabled);
+    EXPECT_EQ(f.menu.items[MenuItem::StartwithWindows1].checked, chosen);
+    form.MenuCommand(MenuItem::StartwithWindows1);  // an accelerator may still reach it
+    EXPECT_EQ(f.menu.items[MenuItem::StartwithWindows1].checked, chosen);
+    form.FormDestroy();
+    EXPECT_EQ(f.registry.Dword(kKey, u"AutoRun"), int32_t{chosen});
+    EXPECT_EQ(f.auto_start.calls, 0);
+    EXPECT_EQ(f.auto_start.command, u"\"/opt/other/velmorant\"");
+  }
 }
 
 TEST(MainForm, SaveThenLoadRestoresTheSameState) {

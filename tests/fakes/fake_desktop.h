@@ -19,6 +19,7 @@
 #include "app/ports/startup_messages.h"
 #include "app/ports/system_facts.h"
 #include "app/ports/tray_icon.h"
+#include "fakes/fake_registry.h"
 
 namespace velmorant {
 
@@ -167,6 +168,12 @@ class FakeDialogs final : public DialogHost {
   std::vector<bool> info_glass;
   void ShowFaceDialog() override { ++face_shown; }
   void ShowInfoDialog(bool use_glass) override { info_glass.push_back(use_glass); }
+};
+
+// A start-at-log-on entry that may be unable to name the program.
+struct FakeAutoStartThatMayBeUnavailable final : FakeAutoStart {
+  bool available = true;
+  bool Available() override { return available; }
 };
 
 class FakeInstanceLock final : public InstanceLock {

@@ -9,6 +9,9 @@ namespace velmorant {
 class AutoStartEntry {
  public:
   virtual ~AutoStartEntry() = default;
+  // False when no entry could start this program (the desktop layer tells
+  // why); the user's choice is then kept but not acted on.
+  virtual bool Available() { return true; }
   // `command` is the program's path in double quotes.
   virtual bool Set(std::u16string_view command) = 0;
   // Removing an absent entry is no error.

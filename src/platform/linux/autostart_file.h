@@ -7,9 +7,11 @@
 
 namespace velmorant {
 
-// The program's path as one argument of a desktop entry's Exec key, escaped
-// for the key's quoting rules and then for its string value rules.
-std::string ExecArgument(std::u16string_view program_path);
+// The Exec key's value that starts the program at `program_path`: the path
+// quoted as the key's arguments are, then escaped as its string values are.
+// A path with a % runs through /bin/sh, because launchers look for the
+// program before they turn %% back into %.
+std::string ExecValue(std::u16string_view program_path);
 
 // The desktop entry that starts `command`, the program's path in double
 // quotes, when the user logs on.
@@ -17,15 +19,19 @@ std::string AutoStartDesktopEntry(std::u16string_view command);
 
 // A desktop entry in the user's autostart folder. When the entry is a symbolic
 // link, Set replaces the file it leads to and keeps the link; a failure is
-// told once on standard error.
+// told once on standard error. A program whose path is not UTF-8 cannot be
+// named in an entry: then the entry is unavailable, which is told once, and
+// Set writes nothing.
 class AutoStartFile final : public AutoStartEntry {
  public:
-  // An empty `file_path` leaves nowhere to write: Set fails.
-  explicit AutoStartFile(std::string file_path);
+  // An empty `file_path` leaves nowhere to write: Set fails. `program_path`
+  // is the program's path as the system gives it, in bytes.
+  explicit AutoStartFile(std::string file_path, std::string program_path = {});
 
-  // velmorant.desktop in the user's configuration folder.
+  // velmorant.desktop in the user's configuration folder, for this program.
   static AutoStartFile FromEnvironment();
 
+  bool Available() override;
   bool Set(std::u16string_view command) override;
   bool Remove() override;
 
@@ -33,7 +39,9 @@ class AutoStartFile final : public AutoStartEntry {
 
  private:
   std::string file_path_;
+  std::string program_path_;
   bool failure_told_ = false;
+  bool unavailable_told_ = false;
 };
 
 }  // namespace velmorant

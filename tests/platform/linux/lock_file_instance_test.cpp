@@ -1,18 +1,49 @@
-// One clock per user and display: the lock's place and name, and what holds it.
+// One clock per user and display: the lock's name, its place, and what holds it.
 #include "platform/linux/lock_file_instance.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <optional>
 #include <string>
 
+#include "platform/linux/temp_folder.h"
+
 namespace velmorant {
 namespace {
+
+TEST(CanonicalDisplayName, OneNamePerDisplay) {
+  const struct {
+    std::string_view given;
+    std::string_view canonical;
+  } cases[] = {
+      {":76", ":76"},
+      {":76.0", ":76"},
+      {":76.1", ":76"},
+      {"unix:76", ":76"},
+      {"unix:76.0", ":76"},
+      {"unix/:76", ":76"},
+      {"unix/anyhost:76", ":76"},
+      {":076", ":76"},
+      {"/tmp/.X11-unix/X76", ":76"},
+      {":0", ":0"},
+      // Over TCP, the host names another server.
+      {"localhost:10.0", "localhost:10"},
+      {"Build-Box:3", "build-box:3"},
+      {"tcp/build-box:3.0", "build-box:3"},
+      // Not display names: kept, so that starts given the same one still meet.
+      {"", ""},
+      {"nonsense", "nonsense"},
+      {":", ":"},
+      {":1.x", ":1.x"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(CanonicalDisplayName(c.given), c.canonical) << c.given;
+}
 
 // Sets environment variables for one test and puts them back after it.
 class ScopedEnvironment {
@@ -45,51 +76,110 @@ class ScopedEnvironment {
 class LockFileInstanceTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/velmorant-lock-test-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    folder_ = pattern;
-    env_.Set("XDG_RUNTIME_DIR", folder_.c_str());
-    env_.Set("DISPLAY", ":1");
+    ASSERT_FALSE(temp_.path().empty());
+    ASSERT_EQ(mkdir(runtime_.c_str(), 0700), 0);
+    env_.Set("XDG_RUNTIME_DIR", runtime_.c_str());
+    env_.Set("TMPDIR", temp_.path().c_str());
+    env_.Set("XDG_CACHE_HOME", cache_.c_str());
+    env_.Set("DISPLAY", ":76");
     env_.Set("XDG_SESSION_ID", "c2");
   }
-  void TearDown() override { std::filesystem::remove_all(folder_); }
 
+  TempFolder temp_;
   ScopedEnvironment env_;
-  std::string folder_;
+  const std::string runtime_ = temp_ / "run";
+  const std::string fallback_ = temp_ / ("velmorant-" + std::to_string(getuid()));
+  const std::string cache_ = temp_ / "cache";
 };
 
-TEST_F(LockFileInstanceTest, OneCopyPerDisplayAndSession) {
-  EXPECT_EQ(LockFileInstance::LockPath(u"Velmorant"),
-            folder_ + "/Velmorant-display_1-sessionc2.lock");
+TEST_F(LockFileInstanceTest, OneCopyPerDisplayHoweverItIsNamed) {
   LockFileInstance first;
-  EXPECT_EQ(first.Acquire(u"Velmorant"), LockOutcome::Owned);
-  LockFileInstance second;
-  EXPECT_EQ(second.Acquire(u"Velmorant"), LockOutcome::HeldByAnother);
+  ASSERT_EQ(first.Acquire(u"Velmorant"), LockOutcome::Owned);
+  EXPECT_EQ(first.path(), runtime_ + "/Velmorant-display-:76.lock");
+  for (const char* display : {":76", ":76.0", "unix:76.1"}) {
+    for (const char* session : {"c2", "c3", static_cast<const char*>(nullptr)}) {
+      env_.Set("DISPLAY", display);
+      env_.Set("XDG_SESSION_ID", session);
+      LockFileInstance later;
+      EXPECT_EQ(later.Acquire(u"Velmorant"), LockOutcome::HeldByAnother)
+          << display << " session " << (session ? session : "unset");
+      EXPECT_EQ(later.path(), "");
+    }
+  }
   env_.Set("DISPLAY", ":3");  // another display starts its own clock
-  EXPECT_EQ(second.Acquire(u"Velmorant"), LockOutcome::Owned);
+  LockFileInstance other;
+  EXPECT_EQ(other.Acquire(u"Velmorant"), LockOutcome::Owned);
 }
 
-TEST_F(LockFileInstanceTest, WithoutARuntimeFolderUsesAPrivateOneOfTheUsers) {
+// Without a runtime folder the lock goes to a private folder under the
+// temporary one; where another user took that name first, to the user's
+// cache, and two starts still meet.
+TEST_F(LockFileInstanceTest, ASquattedTemporaryFolderStillGivesOneCopy) {
   env_.Set("XDG_RUNTIME_DIR", nullptr);
-  env_.Set("TMPDIR", folder_.c_str());
-  const std::string own = folder_ + "/velmorant-" + std::to_string(getuid());
-  EXPECT_EQ(LockFileInstance::LockPath(u"Velmorant"),
-            own + "/Velmorant-display_1-sessionc2.lock");
-  struct stat info {};
-  ASSERT_EQ(lstat(own.c_str(), &info), 0);
-  EXPECT_EQ(info.st_mode & 0777, 0700u);
+  {
+    LockFileInstance lock;
+    ASSERT_EQ(lock.Acquire(u"Velmorant"), LockOutcome::Owned);
+    EXPECT_EQ(lock.path(), fallback_ + "/Velmorant-display-:76.lock");
+    EXPECT_EQ(ModeOf(fallback_), 0700u);
+  }
+  std::filesystem::remove_all(fallback_);
 
-  // A folder that others may enter, or a link planted in its place, is not used.
-  ASSERT_EQ(chmod(own.c_str(), 0777), 0);
-  EXPECT_EQ(LockFileInstance::LockPath(u"Velmorant"), "");
+  const std::string elsewhere = temp_ / "elsewhere";
+  ASSERT_EQ(mkdir(elsewhere.c_str(), 0777), 0);
+  ASSERT_EQ(chmod(elsewhere.c_str(), 0777), 0);
+  struct Squat {
+    const char* what;
+    void (*make)(const std::string& fallback, const std::string& elsewhere);
+  };
+  std::vector<Squat> squats = {
+      {"a link", [](const std::string& f,
+                    const std::string& e) { EXPECT_EQ(symlink(e.c_str(), f.c_str()), 0); }},
+      {"a folder open to all",
+       [](const std::string& f, const std::string&) {
+         EXPECT_EQ(mkdir(f.c_str(), 0777), 0);
+         EXPECT_EQ(chmod(f.c_str(), 0777), 0);
+       }},
+  };
+  if (getuid() == 0) {
+    squats.push_back({"another user's folder", [](const std::string& f, const std::string&) {
+                        EXPECT_EQ(mkdir(f.c_str(), 0700), 0);
+                        EXPECT_EQ(chown(f.c_str(), 65534, 65534), 0);
+                      }});
+  }
+  for (const Squat& squat : squats) {
+    SCOPED_TRACE(squat.what);
+    squat.make(fallback_, elsewhere);
+    LockFileInstance first;
+    ASSERT_EQ(first.Acquire(u"Velmorant"), LockOutcome::Owned);
+    EXPECT_TRUE(first.path().starts_with(cache_ + "/velmorant/Velmorant-display-:76@"))
+        << first.path();
+    EXPECT_EQ(ModeOf(cache_ + "/velmorant"), 0700u);
+    LockFileInstance second;
+    EXPECT_EQ(second.Acquire(u"Velmorant"), LockOutcome::HeldByAnother);
+    EXPECT_TRUE(NamesIn(elsewhere).empty());
+    std::filesystem::remove(fallback_);
+  }
+
+  // A runtime folder others can enter is passed over as well.
+  ASSERT_EQ(chmod(runtime_.c_str(), 0777), 0);
+  env_.Set("XDG_RUNTIME_DIR", runtime_.c_str());
   LockFileInstance lock;
+  ASSERT_EQ(lock.Acquire(u"Velmorant"), LockOutcome::Owned);
+  EXPECT_EQ(lock.path(), fallback_ + "/Velmorant-display-:76.lock");
+}
+
+TEST_F(LockFileInstanceTest, WhereNoPlaceWillDoTheClockSaysSoOnce) {
+  env_.Set("XDG_RUNTIME_DIR", nullptr);
+  ASSERT_EQ(symlink(temp_.path().c_str(), fallback_.c_str()), 0);
+  WriteBytes(cache_, "a file where the cache folder belongs");
+  LockFileInstance lock;
+  ::testing::internal::CaptureStderr();
   EXPECT_EQ(lock.Acquire(u"Velmorant"), LockOutcome::Failed);
-  ASSERT_EQ(rmdir(own.c_str()), 0);
-  ASSERT_EQ(symlink(folder_.c_str(), own.c_str()), 0);
-  EXPECT_EQ(LockFileInstance::LockPath(u"Velmorant"), "");
-  // A runtime folder others can enter is passed over too.
-  env_.Set("XDG_RUNTIME_DIR", "/tmp");
-  EXPECT_EQ(LockFileInstance::LockPath(u"Velmorant"), "");
+  const std::string told = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(std::count(told.begin(), told.end(), '\n'), 1) << told;
+  EXPECT_NE(told.find(fallback_ + ": a symbolic link"), std::string::npos) << told;
+  EXPECT_NE(told.find(cache_ + "/velmorant: "), std::string::npos) << told;
+  EXPECT_EQ(lock.path(), "");
 }
 
 }  // namespace
