@@ -2,15 +2,20 @@
 
 #include <windows.h>
 
+#include <string>
+
 #include "app/ports/registry.h"
 #include "platform/win32/win32_handles.h"
 
 namespace velmorant {
 
-// An open key of the real registry.
+// An open key of the real registry. A read or write that fails for any reason
+// but an absent value or a value of another type is reported with the key's
+// path (see ReportFailure).
 class Win32RegistryKey final : public RegistryKey {
  public:
-  explicit Win32RegistryKey(UniqueKey key) : key_(std::move(key)) {}
+  Win32RegistryKey(UniqueKey key, std::wstring path)
+      : key_(std::move(key)), path_(std::move(path)) {}
 
   RegistryRead<int32_t> ReadDword(std::u16string_view name) override;
   // A REG_SZ without its terminating NUL, or of an odd byte length, reads as
@@ -20,7 +25,11 @@ class Win32RegistryKey final : public RegistryKey {
   bool WriteString(std::u16string_view name, std::u16string_view value) override;
 
  private:
+  void ReportReadFailure(std::u16string_view name, LONG status) const;
+  bool Written(std::u16string_view name, LONG status) const;
+
   UniqueKey key_;
+  std::wstring path_;
 };
 
 // Keys under one root, HKEY_CURRENT_USER for the program; tests may give
@@ -29,6 +38,8 @@ class Win32Registry final : public Registry {
  public:
   explicit Win32Registry(HKEY root = HKEY_CURRENT_USER) : root_(root) {}
 
+  // Asks for read access only, so a key the user may read but not change is
+  // still read; writes through it fail.
   std::unique_ptr<RegistryKey> OpenKey(std::u16string_view path) override;
   std::unique_ptr<RegistryKey> CreateKey(std::u16string_view path) override;
   bool DeleteKey(std::u16string_view path) override;

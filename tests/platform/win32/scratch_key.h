@@ -29,6 +29,8 @@ class ScratchKey {
   ScratchKey& operator=(const ScratchKey&) = delete;
 
   HKEY Get() const { return key_.Get(); }
+  // Under HKEY_CURRENT_USER, without a leading backslash.
+  const std::wstring& Path() const { return path_; }
 
  private:
   std::wstring path_;

@@ -8,6 +8,7 @@
 #include "app/settings_store.h"
 #include "platform/win32/scratch_key.h"
 #include "platform/win32/win32_auto_start.h"
+#include "platform/win32/win32_handles.h"
 
 namespace velmorant {
 namespace {
@@ -85,6 +86,98 @@ TEST(Win32RegistryTest, SettingsRoundTripThroughTheRealRegistry) {
   EXPECT_EQ(type, static_cast<DWORD>(REG_SZ));
   ASSERT_EQ(::RegQueryValueExW(key, L"Fx", nullptr, &type, nullptr, nullptr), ERROR_SUCCESS);
   EXPECT_EQ(type, static_cast<DWORD>(REG_DWORD));
+}
+
+std::vector<BYTE> UserSid() {
+  HANDLE token = nullptr;
+  if (!::OpenProcessToken(::GetCurrentProcess(), TOKEN_QUERY, &token)) return {};
+  const UniqueKernelHandle owned(token);
+  DWORD size = 0;
+  ::GetTokenInformation(token, TokenUser, nullptr, 0, &size);
+  std::vector<BYTE> user(size);
+  if (!::GetTokenInformation(token, TokenUser, user.data(), size, &size)) return {};
+  const PSID sid = reinterpret_cast<TOKEN_USER*>(user.data())->User.Sid;
+  const BYTE* bytes = static_cast<const BYTE*>(sid);
+  return {bytes, bytes + ::GetLengthSid(sid)};
+}
+
+// Gives the key a DACL of its own, inheriting nothing, that grants the user
+// `access` and no one anything else.
+LONG GrantOnly(HKEY key, REGSAM access) {
+  std::vector<BYTE> sid = UserSid();
+  if (sid.empty()) return ERROR_INVALID_SID;
+  const DWORD acl_size = static_cast<DWORD>(sizeof(ACL) + sizeof(ACCESS_ALLOWED_ACE) + sid.size());
+  std::vector<DWORD> acl_buffer((acl_size + sizeof(DWORD) - 1) / sizeof(DWORD));
+  const PACL acl = reinterpret_cast<PACL>(acl_buffer.data());
+  SECURITY_DESCRIPTOR descriptor;
+  if (!::InitializeAcl(acl, acl_size, ACL_REVISION) ||
+      !::AddAccessAllowedAce(acl, ACL_REVISION, access, sid.data()) ||
+      !::InitializeSecurityDescriptor(&descriptor, SECURITY_DESCRIPTOR_REVISION) ||
+      !::SetSecurityDescriptorDacl(&descriptor, TRUE, acl, FALSE)) {
+    return static_cast<LONG>(::GetLastError());
+  }
+  return ::RegSetKeySecurity(key, DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION,
+                             &descriptor);
+}
+
+TEST(Win32RegistryTest, AKeyTheUserMayOnlyReadIsReadAndAFailedSaveIsReported) {
+  ScratchKey root;
+  Win32Registry registry(root.Get());
+  Win32AutoStart auto_start(root.Get());
+  SaveSettings(registry, auto_start, Stored(), u"C:\\Clock\\Velmorant.exe");
+
+  // This handle keeps the right to give the key its full access back, so
+  // that the scratch key can be deleted.
+  HKEY opened = nullptr;
+  ASSERT_EQ(::RegOpenKeyExW(root.Get(), kSettingsPath, 0, READ_CONTROL | WRITE_DAC, &opened),
+            ERROR_SUCCESS);
+  const UniqueKey guard(opened);
+  struct Restore {
+    HKEY key;
+    ~Restore() { GrantOnly(key, KEY_ALL_ACCESS); }
+  } restore{guard.Get()};
+  ASSERT_EQ(GrantOnly(guard.Get(), KEY_READ), ERROR_SUCCESS);
+  HKEY probe = nullptr;
+  const LONG probe_status = ::RegOpenKeyExW(root.Get(), kSettingsPath, 0, KEY_SET_VALUE, &probe);
+  const UniqueKey probe_owner(probe);
+  ASSERT_EQ(probe_status, ERROR_ACCESS_DENIED) << "the key's DACL was not applied";
+
+  AppSettings loaded;
+  LoadSettings(registry, loaded);
+  loaded.face.SetBackLevel(loaded.face.BLB);
+  loaded.face.SetTotalLevel(loaded.face.BLT);
+  EXPECT_EQ(loaded, Stored());
+
+  AppSettings moved = Stored();
+  moved.left = 7;
+  ::testing::internal::CaptureStderr();
+  SaveSettings(registry, auto_start, moved, u"C:\\Clock\\Velmorant.exe");
+  const std::string report = ::testing::internal::GetCapturedStderr();
+  EXPECT_NE(
+      report.find("velmorant: could not open for writing Software\\Brontavellicor\\Velmorant"),
+      std::string::npos)
+      << report;
+  AppSettings again;
+  LoadSettings(registry, again);
+  EXPECT_EQ(again.left, Stored().left);
+}
+
+// Even where the key may be written, what OpenKey gives is for reading.
+TEST(Win32RegistryTest, AWriteThroughAKeyOpenedForReadingFailsAndIsReported) {
+  ScratchKey root;
+  const DWORD persian = 0;
+  SetRaw(root.Get(), L"Language", REG_DWORD, &persian, sizeof(persian));
+  Win32Registry registry(root.Get());
+  const std::unique_ptr<RegistryKey> key = registry.OpenKey(kSettingsKeyPath);
+  ASSERT_NE(key, nullptr);
+  ::testing::internal::CaptureStderr();
+  EXPECT_FALSE(key->WriteDword(u"Language", 2));
+  const std::string report = ::testing::internal::GetCapturedStderr();
+  EXPECT_NE(report.find("could not write \"Language\" in Software\\Brontavellicor\\Velmorant: "),
+            std::string::npos)
+      << report;
+  EXPECT_NE(report.find("(error 5)"), std::string::npos) << report;  // ERROR_ACCESS_DENIED
+  EXPECT_EQ(std::get<int32_t>(key->ReadDword(u"Language")), 0);
 }
 
 TEST(Win32RegistryTest, DeleteKeyRemovesTheKeyWithItsSubkeys) {

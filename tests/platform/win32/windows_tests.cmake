@@ -69,6 +69,15 @@ if(CMAKE_CROSSCOMPILING)
                    $<TARGET_FILE:Velmorant>)
   set_tests_properties(velmorant_wine_desktop PROPERTIES
                        TIMEOUT 300 LABELS desktop SKIP_RETURN_CODE 77 RESOURCE_LOCK wine_prefix)
+  # Velmorant.exe under faults: the end of the session saving, and two
+  # copies started at once.
+  foreach(script end_session two_starts)
+    add_test(NAME velmorant_wine_${script}
+             COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/wine_${script}_test.sh ${wine_prefix}
+                     $<TARGET_FILE:Velmorant>)
+    set_tests_properties(velmorant_wine_${script} PROPERTIES
+                         TIMEOUT 180 SKIP_RETURN_CODE 77 RESOURCE_LOCK wine_prefix)
+  endforeach()
   if(VELMORANT_HOST_REG_TRAVEL)
     add_test(NAME velmorant_settings_travel
              COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/settings_travel_test.sh ${wine_prefix}
