@@ -15,7 +15,8 @@ packages=(
 # dummy driver (two monitors) and a window manager that honours struts.
 if [[ ${VELMORANT_DESKTOP_TESTS:-1} == 1 ]]; then
   packages+=(xvfb xauth picom xcompmgr trayer xdotool x11-utils x11-xserver-utils imagemagick
-             x11-apps xserver-xorg-core xserver-xorg-video-dummy openbox faketime)
+             x11-apps xserver-xorg-core xserver-xorg-video-dummy openbox faketime
+             dbus-daemon python3-gi)
 fi
 
 # The clang build, and the Windows build: the mingw-w64 cross compiler and

@@ -18,7 +18,7 @@
 #include "platform/gtk/gtk_display_loss.h"
 #include "platform/gtk/gtk_icons.h"
 #include "platform/gtk/gtk_popup_menu.h"
-#include "platform/gtk/gtk_tray_icon.h"
+#include "platform/gtk/gtk_tray_chooser.h"
 #include "platform/linux/autostart_file.h"
 #include "platform/linux/file_registry.h"
 #include "platform/linux/time_change_watch.h"
@@ -53,13 +53,15 @@ class GtkClockApp {
             },
         }),
         timer_([this] { form_->ClockTimerTimer(); }),
-        tray_(app_icon_.get(), {
-                                   .press = [this] { form_->TrayIconMouseDown(); },
-                                   .hover = [this] { form_->TrayIconMouseMove(); },
-                                   .release = [this](MouseButton b, int32_t x,
-                                                     int32_t y) { form_->TrayIconMouseUp(b, x, y); },
-                                   .shown_changed = [this] { form_->TrayIconShownChanged(); },
-                               }),
+        tray_(app_icon_.get(), menu_,
+              {
+                  .press = [this] { form_->TrayIconMouseDown(); },
+                  .hover = [this] { form_->TrayIconMouseMove(); },
+                  .release = [this](MouseButton b, int32_t x,
+                                    int32_t y) { form_->TrayIconMouseUp(b, x, y); },
+                  .shown_changed = [this] { form_->TrayIconShownChanged(); },
+              },
+              [this](MenuItem item) { form_->MenuCommand(item); }),
         registry_(FileRegistry::FromEnvironment()),
         auto_start_(AutoStartFile::FromEnvironment()) {
     SetDefaultWindowIcon();
@@ -155,7 +157,7 @@ class GtkClockApp {
   GtkClockWindow window_;
   GtkClockTimer timer_;
   GtkPopupMenu menu_;
-  GtkTrayIcon tray_;
+  GtkTrayChooser tray_;
   FileRegistry registry_;
   AutoStartFile auto_start_;
   DialogRelay relay_;

@@ -21,6 +21,33 @@ GtkPopupMenu::~GtkPopupMenu() {
   g_object_unref(menu_);
 }
 
+namespace {
+
+// Where each item sits: the one description that both the GtkMenu and
+// Rows() are built from.
+struct Slot {
+  MenuRow::Kind kind;
+  MenuItem item;
+  bool in_submenu;
+};
+using Kind = MenuRow::Kind;
+constexpr Slot kLayout[] = {
+    {Kind::Command, MenuItem::ChooseColors1, false},
+    {Kind::Submenu, MenuItem::Languages1, false},
+    {Kind::Radio, MenuItem::Persian1, true},
+    {Kind::Radio, MenuItem::N1, true},
+    {Kind::Radio, MenuItem::English1, true},
+    {Kind::Separator, MenuItem::ChooseColors1, false},
+    {Kind::Check, MenuItem::Stayontop1, false},
+    {Kind::Command, MenuItem::Hide1, false},
+    {Kind::Check, MenuItem::StartwithWindows1, false},
+    {Kind::Separator, MenuItem::ChooseColors1, false},
+    {Kind::Command, MenuItem::About1, false},
+    {Kind::Command, MenuItem::Exit1, false},
+};
+
+}  // namespace
+
 void GtkPopupMenu::Build() {
   menu_ = gtk_menu_new();
   g_object_ref_sink(menu_);
@@ -28,21 +55,53 @@ void GtkPopupMenu::Build() {
   g_signal_connect(menu_, "hide", G_CALLBACK(OnClosed), this);
   languages_ = gtk_menu_new();
 
-  Add(menu_, MenuItem::ChooseColors1, false);
-  GtkWidget* languages_item = Add(menu_, MenuItem::Languages1, false);
-  gtk_menu_item_set_submenu(GTK_MENU_ITEM(languages_item), languages_);
-  for (MenuItem item : {MenuItem::Persian1, MenuItem::N1, MenuItem::English1}) {
-    gtk_check_menu_item_set_draw_as_radio(GTK_CHECK_MENU_ITEM(Add(languages_, item, true)), TRUE);
+  for (const Slot& slot : kLayout) {
+    GtkWidget* parent = slot.in_submenu ? languages_ : menu_;
+    switch (slot.kind) {
+      case Kind::Separator:
+        gtk_menu_shell_append(GTK_MENU_SHELL(parent), gtk_separator_menu_item_new());
+        break;
+      case Kind::Submenu:
+        gtk_menu_item_set_submenu(GTK_MENU_ITEM(Add(parent, slot.item, false)), languages_);
+        break;
+      case Kind::Radio:
+        gtk_check_menu_item_set_draw_as_radio(GTK_CHECK_MENU_ITEM(Add(parent, slot.item, true)),
+                                              TRUE);
+        break;
+      case Kind::Check:
+        Add(parent, slot.item, true);
+        break;
+      case Kind::Command:
+        Add(parent, slot.item, false);
+        break;
+    }
   }
-  gtk_menu_shell_append(GTK_MENU_SHELL(menu_), gtk_separator_menu_item_new());
-  Add(menu_, MenuItem::Stayontop1, true);
-  Add(menu_, MenuItem::Hide1, false);
-  Add(menu_, MenuItem::StartwithWindows1, true);
-  gtk_menu_shell_append(GTK_MENU_SHELL(menu_), gtk_separator_menu_item_new());
-  Add(menu_, MenuItem::About1, false);
-  Add(menu_, MenuItem::Exit1, false);
   ApplyDirection();
   gtk_widget_show_all(menu_);
+}
+
+std::vector<MenuRow> GtkPopupMenu::Rows() const {
+  std::vector<MenuRow> rows;
+  for (const Slot& slot : kLayout) {
+    MenuRow row;
+    row.kind = slot.kind;
+    row.item = slot.item;
+    if (slot.kind != Kind::Separator) {
+      const auto found = entries_.find(slot.item);
+      if (found != entries_.end()) {
+        row.caption = found->second.caption;
+        row.enabled = found->second.enabled;
+        row.checked = found->second.checked;
+      }
+    }
+    std::vector<MenuRow>& into = slot.in_submenu && !rows.empty() ? rows.back().children : rows;
+    into.push_back(std::move(row));
+  }
+  return rows;
+}
+
+void GtkPopupMenu::Changed() const {
+  if (changed_) changed_();
 }
 
 GtkWidget* GtkPopupMenu::Add(GtkWidget* menu, MenuItem item, bool check) {
@@ -84,24 +143,33 @@ void GtkPopupMenu::OnClosed(GtkWidget*, gpointer data) {
 
 void GtkPopupMenu::SetCaption(MenuItem item, std::u16string_view caption) {
   Entry& entry = entries_[item];
-  entry.caption = GtkText(caption);
-  if (entry.widget == nullptr) return;
-  gtk_menu_item_set_label(GTK_MENU_ITEM(entry.widget), entry.caption.c_str());
+  std::string text = GtkText(caption);
+  if (text == entry.caption) return;
+  entry.caption = std::move(text);
+  if (entry.widget != nullptr) {
+    gtk_menu_item_set_label(GTK_MENU_ITEM(entry.widget), entry.caption.c_str());
+  }
+  Changed();
 }
 
 void GtkPopupMenu::SetEnabled(MenuItem item, bool enabled) {
   Entry& entry = entries_[item];
+  if (entry.enabled == enabled) return;
   entry.enabled = enabled;
   if (entry.widget != nullptr) gtk_widget_set_sensitive(entry.widget, enabled);
+  Changed();
 }
 
 void GtkPopupMenu::SetChecked(MenuItem item, bool checked) {
   Entry& entry = entries_[item];
+  if (entry.checked == checked) return;
   entry.checked = checked;
-  if (entry.widget == nullptr || !GTK_IS_CHECK_MENU_ITEM(entry.widget)) return;
-  updating_ = true;  // setting the mark activates the item
-  gtk_check_menu_item_set_active(GTK_CHECK_MENU_ITEM(entry.widget), checked);
-  updating_ = false;
+  if (entry.widget != nullptr && GTK_IS_CHECK_MENU_ITEM(entry.widget)) {
+    updating_ = true;  // setting the mark activates the item
+    gtk_check_menu_item_set_active(GTK_CHECK_MENU_ITEM(entry.widget), checked);
+    updating_ = false;
+  }
+  Changed();
 }
 
 bool GtkPopupMenu::IsChecked(MenuItem item) const {
@@ -127,8 +195,11 @@ void SetDirectionDeep(GtkWidget* widget, GtkTextDirection direction) {
 
 // The direction reaches the menu, the submenu, every item and its label.
 void GtkPopupMenu::SetRightToLeft(bool right_to_left) {
-  direction_ = right_to_left ? GTK_TEXT_DIR_RTL : GTK_TEXT_DIR_LTR;
+  const GtkTextDirection direction = right_to_left ? GTK_TEXT_DIR_RTL : GTK_TEXT_DIR_LTR;
+  if (direction_ == direction) return;
+  direction_ = direction;
   if (menu_ != nullptr) ApplyDirection();
+  Changed();
 }
 
 void GtkPopupMenu::ApplyDirection() {
@@ -143,13 +214,32 @@ void GtkPopupMenu::Dismiss() {
   g_main_loop_quit(open_loop_);
 }
 
+namespace {
+
+// The event that asked for the menu lets GTK take the pointer grab. A menu
+// asked for over D-Bus (a tray host's ContextMenu) comes with none, and GTK
+// needs one to know whose pointer to grab.
+GdkEvent* TriggerEvent(GdkWindow* root) {
+  if (GdkEvent* current = gtk_get_current_event()) return current;
+  GdkSeat* seat = gdk_display_get_default_seat(gdk_window_get_display(root));
+  GdkDevice* pointer = seat != nullptr ? gdk_seat_get_pointer(seat) : nullptr;
+  if (pointer == nullptr) return nullptr;
+  GdkEvent* event = gdk_event_new(GDK_BUTTON_PRESS);
+  event->button.window = GDK_WINDOW(g_object_ref(root));
+  event->button.time = GDK_CURRENT_TIME;
+  event->button.button = 3;
+  gdk_event_set_device(event, pointer);
+  return event;
+}
+
+}  // namespace
+
 std::optional<MenuItem> GtkPopupMenu::Popup(int32_t x, int32_t y) {
   if (open_loop_ != nullptr) return std::nullopt;  // already open
   if (menu_ == nullptr) Build();
   chosen_.reset();
-  // The event that asked for the menu lets GTK take the pointer grab.
-  GdkEvent* event = gtk_get_current_event();
   GdkWindow* root = gdk_screen_get_root_window(gtk_widget_get_screen(menu_));
+  GdkEvent* event = TriggerEvent(root);
   const GdkRectangle point{x, y, 1, 1};
   gtk_menu_popup_at_rect(GTK_MENU(menu_), root, &point, GDK_GRAVITY_NORTH_WEST,
                          GDK_GRAVITY_NORTH_WEST, event);
