@@ -10,5 +10,9 @@ extern "C" const char* __lsan_default_suppressions() {
 }
 
 // The suppressions match by name, which needs whole stacks: the toolkit's
-// libraries are built without frame pointers.
-extern "C" const char* __asan_default_options() { return "fast_unwind_on_malloc=0"; }
+// libraries are built without frame pointers. What the toolkit keeps is not
+// news at every exit: a clock that says nothing on stderr says nothing under
+// the sanitizers too.
+extern "C" const char* __asan_default_options() {
+  return "fast_unwind_on_malloc=0:print_suppressions=0";
+}
