@@ -2,7 +2,6 @@
 
 #include <gtk/gtk.h>
 
-#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
@@ -10,9 +9,8 @@
 #include "app/ports/clock_window.h"
 #include "app/ports/mouse_button.h"
 #include "platform/cairo/cairo_handles.h"
+#include "platform/gtk/gtk_clock_surface.h"
 #include "platform/gtk/gtk_hint_expiry.h"
-#include "platform/gtk/gtk_shm_presenter.h"
-#include "platform/gtk/gtk_window_shape.h"
 
 namespace velmorant {
 
@@ -29,9 +27,9 @@ struct ClockWindowEvents {
   std::function<void()> close;
 };
 
-// The clock as an undecorated toplevel with the screen's RGBA visual. It shows
+// The clock as an undecorated window with the screen's RGBA visual. It shows
 // the last presented frame; pointer input passes through fully transparent
-// pixels, and without a compositor the window's shape is cut to the dial.
+// pixels. How it is placed and drawn is the window system's (ClockSurface).
 class GtkClockWindow final : public ClockWindow {
  public:
   explicit GtkClockWindow(ClockWindowEvents events);
@@ -68,15 +66,7 @@ class GtkClockWindow final : public ClockWindow {
                                  gpointer self);
   void HideHint();
 
-  int Scale() const;
-  int32_t WindowX(double x_root) const;
-  int32_t WindowY(double y_root) const;
-  void ApplyPlacement();
-  void Paint(cairo_t* cr) const;
-  void PaintNow(const FrameChanges& changes);
-  // Exact gives the shared memory the present side; AtLeast keeps larger memory.
-  enum class ShmFit { Exact, AtLeast };
-  bool PutNow(const FrameChanges& changes, ShmFit fit);
+  WindowPoint PointerAt(PointerStep step, double x, double y, double x_root, double y_root);
   void TakeFrame(std::shared_ptr<const OwnedBitmap> frame);
 
   ClockWindowEvents events_;
@@ -91,20 +81,10 @@ class GtkClockWindow final : public ClockWindow {
   HintExpiry hint_expiry_{[this] { HideHint(); }};
 
   // The last presentation; the window holds its frame for later repaints.
-  WindowPlacement placement_{};
   std::shared_ptr<const OwnedBitmap> frame_owner_;
-  PixelBitmap frame_{};
   CairoSurfacePtr frame_surface_;  // a cairo view of the frame's memory
-  int32_t total_alpha_ = 255;
-  WindowShape shape_;
-  // Null until the first put, and where the display shares no memory.
-  std::unique_ptr<ShmPresenter> shm_;
-  bool shm_refused_ = false;
-
-  // The places and sizes asked of X11 and not yet answered, oldest first: a
-  // configure event matching one of them is that answer, not the window
-  // manager's own choice.
-  std::deque<WindowPlacement> pending_;
+  ShownFrame shown_;
+  std::unique_ptr<ClockSurface> surface_;
 };
 
 }  // namespace velmorant

@@ -240,8 +240,19 @@ std::optional<MenuItem> GtkPopupMenu::Popup(int32_t x, int32_t y) {
   chosen_.reset();
   GdkWindow* root = gdk_screen_get_root_window(gtk_widget_get_screen(menu_));
   GdkEvent* event = TriggerEvent(root);
-  const GdkRectangle point{x, y, 1, 1};
-  gtk_menu_popup_at_rect(GTK_MENU(menu_), root, &point, GDK_GRAVITY_NORTH_WEST,
+  // A click on one of our windows opens the menu at the click, on that
+  // window: its coordinates are logical pixels at any scale, where the
+  // caller's are the clock's device pixels, and a Wayland popup needs the
+  // surface it belongs to. A menu asked for otherwise opens at the point
+  // given, on the screen.
+  GdkWindow* anchor = root;
+  GdkRectangle point{x, y, 1, 1};
+  if (event != nullptr && event->type == GDK_BUTTON_RELEASE && event->button.window != nullptr &&
+      event->button.window != root) {
+    anchor = event->button.window;
+    point = {static_cast<int>(event->button.x), static_cast<int>(event->button.y), 1, 1};
+  }
+  gtk_menu_popup_at_rect(GTK_MENU(menu_), anchor, &point, GDK_GRAVITY_NORTH_WEST,
                          GDK_GRAVITY_NORTH_WEST, event);
   if (event != nullptr) gdk_event_free(event);
   // Without a grab GTK does not show the menu, and nothing would close it.

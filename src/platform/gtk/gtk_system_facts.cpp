@@ -13,10 +13,15 @@ bool GtkSystemFacts::IsCompositionEnabled() {
   return gdk_screen_is_composited(gdk_screen_get_default());
 }
 
-ScreenRect GtkSystemFacts::PrimaryScreen() {
-  GdkDisplay* display = gdk_display_get_default();
+GdkMonitor* PrimaryMonitor(GdkDisplay* display) {
+  if (display == nullptr) return nullptr;
   GdkMonitor* monitor = gdk_display_get_primary_monitor(display);
   if (monitor == nullptr) monitor = gdk_display_get_monitor(display, 0);
+  return monitor;
+}
+
+ScreenRect GtkSystemFacts::PrimaryScreen() {
+  GdkMonitor* monitor = PrimaryMonitor(gdk_display_get_default());
   if (monitor == nullptr) return {0, 0, 1024, 768};
   // The clock works in device pixels, as a program that is aware of the
   // monitor's scale does on Windows; GDK tells logical ones.

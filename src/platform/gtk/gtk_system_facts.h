@@ -1,8 +1,14 @@
 #pragma once
 
+#include <gdk/gdk.h>
+
 #include "app/ports/system_facts.h"
 
 namespace velmorant {
+
+// The monitor the clock lives on: GDK's primary, else the first (Wayland
+// names no primary output); null when there is none.
+GdkMonitor* PrimaryMonitor(GdkDisplay* display);
 
 // The Linux desktop's answers: always new enough, composition as the screen
 // reports it, both drawing back-ends available (both draw with cairo).

@@ -32,10 +32,8 @@ GtkTrayIcon::GtkTrayIcon(GdkPixbuf* icon, TrayIconEvents events)
     : events_(std::move(events)), pixbuf_(GObjectPtr<GdkPixbuf>::Share(icon)) {
   GdkScreen* screen = gdk_screen_get_default();
   GdkDisplay* display = gdk_screen_get_display(screen);
-  if (!GDK_IS_X11_DISPLAY(display)) {
-    CreateStatusIcon();
-    return;
-  }
+  // XEmbed is an X11 protocol: on Wayland a GtkStatusIcon has nowhere to go.
+  if (!GDK_IS_X11_DISPLAY(display)) return;
   Display* xdisplay = GDK_DISPLAY_XDISPLAY(display);
   const std::string selection =
       "_NET_SYSTEM_TRAY_S" + std::to_string(gdk_x11_screen_get_screen_number(screen));

@@ -21,7 +21,8 @@ struct TrayIconEvents {
 };
 
 // The notification-area icon over XEmbed (GtkStatusIcon), which docks again
-// by itself when the tray host restarts. The GtkStatusIcon is made only once
+// by itself when the tray host restarts; on a display other than X11 there is
+// none. The GtkStatusIcon is made only once
 // a tray host is there: making it loads the toolkit's fonts, megabytes that a
 // clock on a desktop without a tray would keep for nothing.
 class GtkTrayIcon final : public TrayIcon {

@@ -93,7 +93,10 @@ void WindowShape::Rebuild(GtkWidget* window, const PixelBitmap& frame, int32_t s
   const PixelRect all{0, 0, side, side};
   input_.region = AlphaRegion(frame, all, 1, scale);
   drawn_.min_alpha = composited_ ? 1 : 128;
-  drawn_.region = AlphaRegion(frame, all, drawn_.min_alpha, scale);
+  // Without a drawn outline it is the input one, and costs no second scan.
+  drawn_.region = outlines_ == Outlines::InputOnly
+                      ? CairoRegionPtr(cairo_region_copy(input_.region.get()))
+                      : AlphaRegion(frame, all, drawn_.min_alpha, scale);
   Apply(window);
 }
 
@@ -133,12 +136,13 @@ bool WindowShape::Update(GtkWidget* window, const PixelBitmap& frame, int32_t si
     const cairo_rectangle_int_t box{l.x, l.y, l.width, l.height};
     // The usual tick: the hand moves over a dial that covers all its box
     // before and after, so neither outline can have changed there.
-    if (input_.Covers(box) && drawn_.Covers(box) &&
+    if (input_.Covers(box) && (outlines_ == Outlines::InputOnly || drawn_.Covers(box)) &&
         AllCovered(frame, area, std::max(input_.min_alpha, drawn_.min_alpha))) {
       continue;
     }
     const bool input_changed = input_.Refresh(frame, area, box, scale);
-    const bool drawn_changed = drawn_.Refresh(frame, area, box, scale);
+    const bool drawn_changed =
+        outlines_ == Outlines::InputAndDrawn && drawn_.Refresh(frame, area, box, scale);
     changed = changed || input_changed || drawn_changed;
   }
   if (changed) Apply(window);
@@ -147,7 +151,9 @@ bool WindowShape::Update(GtkWidget* window, const PixelBitmap& frame, int32_t si
 
 void WindowShape::Apply(GtkWidget* window) const {
   gtk_widget_input_shape_combine_region(window, input_.region.get());
-  gtk_widget_shape_combine_region(window, drawn_.region.get());
+  if (outlines_ == Outlines::InputAndDrawn) {
+    gtk_widget_shape_combine_region(window, drawn_.region.get());
+  }
 }
 
 }  // namespace velmorant

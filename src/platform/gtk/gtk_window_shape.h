@@ -34,8 +34,12 @@ CairoRegionPtr AlphaRegion(const PixelBitmap& frame, PixelRect area, uint32_t mi
 // With a compositor the drawn outline follows the dial too, so that shadows
 // are round; without one the corners would show black, and the outline keeps
 // the pixels of at least half alpha, so the rim shows no dark fringe.
+// A Wayland surface is always composited and has no drawn outline to cut.
 class WindowShape {
  public:
+  enum class Outlines { InputAndDrawn, InputOnly };
+  explicit WindowShape(Outlines outlines = Outlines::InputAndDrawn) : outlines_(outlines) {}
+
   // From the whole frame, after a render or a change of compositor.
   void Rebuild(GtkWidget* window, const PixelBitmap& frame, int32_t side, int scale);
   // For the few rectangles a tick redrew. Tells X11 only when the outline
@@ -57,6 +61,7 @@ class WindowShape {
   };
   void Apply(GtkWidget* window) const;
 
+  Outlines outlines_;
   Outline input_;
   Outline drawn_;
   bool composited_ = false;

@@ -1,0 +1,101 @@
+#include "platform/gtk/wayland_clock_surface.h"
+
+#include <gtk-layer-shell.h>
+
+#include <cmath>
+
+#include "platform/gtk/gtk_system_facts.h"
+
+namespace velmorant {
+
+void WaylandClockSurface::Prepare() {
+  GtkWindow* window = GTK_WINDOW(window_);
+  gtk_layer_init_for_window(window);
+  gtk_layer_set_namespace(window, "velmorant");
+  // The margins are the place: from the output's top left corner, whatever
+  // panels reserve, as the clock clamps itself to the whole output.
+  gtk_layer_set_anchor(window, GTK_LAYER_SHELL_EDGE_LEFT, TRUE);
+  gtk_layer_set_anchor(window, GTK_LAYER_SHELL_EDGE_TOP, TRUE);
+  gtk_layer_set_exclusive_zone(window, -1);
+  gtk_layer_set_keyboard_mode(window, GTK_LAYER_SHELL_KEYBOARD_MODE_NONE);
+  if (GdkMonitor* monitor = PrimaryMonitor(gtk_widget_get_display(window_))) {
+    gtk_layer_set_monitor(window, monitor);
+  }
+  SetStayOnTop(false);
+}
+
+void WaylandClockSurface::Place(const WindowPlacement& device) {
+  GtkWindow* window = GTK_WINDOW(window_);
+  const LogicalRect logical = ToLogical(device, WidgetScale(window_));
+  GdkRectangle output{};
+  if (GdkMonitor* monitor = PrimaryMonitor(gtk_widget_get_display(window_))) {
+    gdk_monitor_get_geometry(monitor, &output);
+  }
+  if (!placed_ || placed_->x != logical.x || placed_->y != logical.y) {
+    gtk_layer_set_margin(window, GTK_LAYER_SHELL_EDGE_LEFT, logical.x - output.x);
+    gtk_layer_set_margin(window, GTK_LAYER_SHELL_EDGE_TOP, logical.y - output.y);
+  }
+  if (!placed_ || placed_->width != logical.width || placed_->height != logical.height) {
+    // A layer surface takes the window's requested size: the request, not
+    // only the default, must shrink for a smaller dial.
+    gtk_widget_set_size_request(window_, logical.width, logical.height);
+    gtk_window_resize(window, logical.width, logical.height);
+  }
+  placed_ = logical;
+}
+
+// The bottom layer keeps the clock on the desktop under ordinary windows, as
+// an X11 window that is not kept above ends up; the top layer would hold it
+// over every window, On Top in all but name.
+void WaylandClockSurface::SetStayOnTop(bool on_top) {
+  gtk_layer_set_layer(GTK_WINDOW(window_),
+                      on_top ? GTK_LAYER_SHELL_LAYER_OVERLAY : GTK_LAYER_SHELL_LAYER_BOTTOM);
+}
+
+// Wayland tells no position on the screen. While a button is held the
+// compositor reports the pointer as the point pressed plus the pointer's
+// travel, whatever the surface did since, so the place at the press plus that
+// point is where the pointer is now; measured from the current place, the
+// surface's own moves would feed back into the drag.
+WindowPoint WaylandClockSurface::PointerAt(PointerStep step, const PointerSample& sample,
+                                           const WindowPlacement& placement) {
+  const int scale = WidgetScale(window_);
+  const WindowPoint on_surface{static_cast<int32_t>(std::floor(sample.x * scale)),
+                               static_cast<int32_t>(std::floor(sample.y * scale))};
+  if (step == PointerStep::Press && !pressed_at_) pressed_at_ = placement;
+  if (!pressed_at_) return on_surface;
+  const WindowPoint point{on_surface.x + pressed_at_->Fx - placement.Fx,
+                          on_surface.y + pressed_at_->Fy - placement.Fy};
+  if (step == PointerStep::Release) pressed_at_.reset();
+  return point;
+}
+
+void WaylandClockSurface::Reshape(const ShownFrame& frame, const FrameChanges& changes,
+                                  bool rebuild) {
+  const int scale = WidgetScale(window_);
+  if (rebuild) {
+    shape_.Rebuild(window_, frame.bitmap, frame.placement.Fw, scale);
+  } else if (!changes.None()) {
+    shape_.Update(window_, frame.bitmap, frame.placement.Fw, scale, changes);
+  }
+}
+
+// GTK damages and attaches only what was queued, on its next frame; a move
+// alone changes margins and attaches nothing.
+void WaylandClockSurface::Show(const ShownFrame&, const FrameUpdate& update) {
+  if (update.first || update.resized || update.whole) {
+    gtk_widget_queue_draw(window_);
+    return;
+  }
+  const int scale = WidgetScale(window_);
+  for (const PixelRect& r : update.changes) {
+    const LogicalRect l = ToLogical({r.left, r.top, r.width, r.height}, scale);
+    gtk_widget_queue_draw_area(window_, l.x, l.y, l.width, l.height);
+  }
+}
+
+void WaylandClockSurface::Draw(cairo_t* cr, const ShownFrame& frame) {
+  PaintFrame(cr, frame, WidgetScale(window_));
+}
+
+}  // namespace velmorant

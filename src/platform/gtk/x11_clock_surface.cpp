@@ -1,0 +1,146 @@
+#include "platform/gtk/x11_clock_surface.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace velmorant {
+
+// Drawn straight to the X window: see Draw.
+void X11ClockSurface::Prepare() {
+  G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+  gtk_widget_set_double_buffered(window_, FALSE);
+  G_GNUC_END_IGNORE_DEPRECATIONS
+}
+
+void X11ClockSurface::Place(const WindowPlacement& device) {
+  GtkWindow* window = GTK_WINDOW(window_);
+  // GTK places and sizes in logical pixels; the clock works in the device's.
+  // At a scale of 2 a window covers whole logical pixels: an odd side gets a
+  // transparent column more, and the place the nearest one up and left.
+  const int scale = WidgetScale(window_);
+  const LogicalRect logical = ToLogical(device, scale);
+  gtk_window_move(window, logical.x, logical.y);
+  gtk_window_resize(window, logical.width, logical.height);
+  pending_.push_back(
+      {logical.x * scale, logical.y * scale, logical.width * scale, logical.height * scale});
+  // Requests GTK merged or the window manager ignored are never answered.
+  constexpr size_t kMostPending = 32;
+  if (pending_.size() > kMostPending) pending_.pop_front();
+}
+
+std::optional<WindowPlacement> X11ClockSurface::Configured(const GdkEventConfigure& event) {
+  // The place in gtk_window_move's own terms (the frame's corner), so that a
+  // window manager's border does not read as a move.
+  const int scale = WidgetScale(window_);
+  WindowPlacement actual{0, 0, event.width * scale, event.height * scale};
+  gtk_window_get_position(GTK_WINDOW(window_), &actual.Fx, &actual.Fy);
+  actual.Fx *= scale;
+  actual.Fy *= scale;
+  // The answer to a request also answers the ones before it; a place the
+  // window manager pins the window to is reported even if it was asked for
+  // once, long ago.
+  const auto answered = std::find(pending_.begin(), pending_.end(), actual);
+  if (answered != pending_.end()) {
+    pending_.erase(pending_.begin(), answered + 1);
+    return std::nullopt;
+  }
+  return actual;
+}
+
+void X11ClockSurface::SetStayOnTop(bool on_top) {
+  gtk_window_set_keep_above(GTK_WINDOW(window_), on_top);
+}
+
+// Window coordinates are taken from the pointer's screen position and the
+// place the clock was last given: X11 moves windows asynchronously, so an
+// event's own window coordinates may still refer to the previous place.
+WindowPoint X11ClockSurface::PointerAt(PointerStep, const PointerSample& sample,
+                                       const WindowPlacement& placement) {
+  const int scale = WidgetScale(window_);
+  return {static_cast<int32_t>(std::floor(sample.x_root * scale)) - placement.Fx,
+          static_cast<int32_t>(std::floor(sample.y_root * scale)) - placement.Fy};
+}
+
+void X11ClockSurface::Reshape(const ShownFrame& frame, const FrameChanges& changes,
+                              bool rebuild) {
+  const int scale = WidgetScale(window_);
+  if (rebuild) {
+    shape_.Rebuild(window_, frame.bitmap, frame.placement.Fw, scale);
+  } else if (!changes.None()) {
+    shape_.Update(window_, frame.bitmap, frame.placement.Fw, scale, changes);
+  }
+}
+
+void X11ClockSurface::Show(const ShownFrame& frame, const FrameUpdate& update) {
+  // A new size or a first showing goes through GTK, which sizes the window
+  // first; everything else is put in place at once.
+  if (update.first || update.resized) {
+    gtk_widget_queue_draw(window_);
+  } else if (update.whole) {
+    FrameChanges all;
+    all.MarkAll();
+    if (!PutNow(frame, all, ShmFit::Exact)) gtk_widget_queue_draw(window_);
+  } else if (!update.changes.None() && !PutNow(frame, update.changes, ShmFit::Exact)) {
+    PaintNow(frame, update.changes);
+  }
+}
+
+bool X11ClockSurface::PutNow(const ShownFrame& frame, const FrameChanges& changes, ShmFit fit) {
+  if (shm_refused_) return false;
+  GdkWindow* gdk_window = gtk_widget_get_window(window_);
+  if (gdk_window == nullptr) return false;
+  const int32_t side = frame.placement.Fw;
+  // While the user drags the size the memory only grows; the next tick
+  // gives back what a smaller dial does not need.
+  const bool fits = shm_ && shm_->Window() == gdk_window &&
+                    (fit == ShmFit::Exact ? shm_->Capacity() == side : shm_->Capacity() >= side);
+  if (!fits) {
+    shm_.reset();
+    shm_ = ShmPresenter::Create(gdk_window, side);
+    // Once refused, always: the display will not change its mind.
+    shm_refused_ = !shm_;
+    if (!shm_) return false;
+  }
+  shm_->Put(frame.bitmap, side, static_cast<uint32_t>(frame.total_alpha), changes);
+  return true;
+}
+
+// A tick repaints its few rectangles at once rather than through GTK's frame
+// clock, which would wake the program a second time for every tick.
+void X11ClockSurface::PaintNow(const ShownFrame& frame, const FrameChanges& changes) {
+  GdkWindow* gdk_window = gtk_widget_get_window(window_);
+  if (gdk_window == nullptr) return;
+  const int scale = WidgetScale(window_);
+  const CairoRegionPtr region(cairo_region_create());
+  for (const PixelRect& r : changes) {
+    const LogicalRect l = ToLogical({r.left, r.top, r.width, r.height}, scale);
+    const cairo_rectangle_int_t rect{l.x, l.y, l.width, l.height};
+    cairo_region_union_rectangle(region.get(), &rect);
+  }
+  GdkDrawingContext* context = gdk_window_begin_draw_frame(gdk_window, region.get());
+  PaintFrame(gdk_drawing_context_get_cairo_context(context), frame, scale);
+  gdk_window_end_draw_frame(gdk_window, context);
+}
+
+// The window draws straight to X11, not to a buffer of GDK's, so that the
+// dial goes up through the same shared memory as a tick; cairo would upload
+// it through a pool of its own, most of a megabyte kept for good.
+void X11ClockSurface::Draw(cairo_t* cr, const ShownFrame& frame) {
+  // Past the dial's square (a column and a row more at an odd side and a
+  // double scale) the window is transparent.
+  const int scale = WidgetScale(window_);
+  const double device_scale = scale;
+  cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
+  cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
+  cairo_rectangle(cr, 0, 0, gtk_widget_get_allocated_width(window_),
+                  gtk_widget_get_allocated_height(window_));
+  cairo_rectangle(cr, 0, 0, frame.placement.Fw / device_scale,
+                  frame.placement.Fh / device_scale);
+  cairo_fill(cr);
+  cairo_surface_flush(cairo_get_target(cr));
+  FrameChanges all;
+  all.MarkAll();
+  if (!PutNow(frame, all, ShmFit::AtLeast)) PaintFrame(cr, frame, scale);
+}
+
+}  // namespace velmorant

@@ -1,0 +1,245 @@
+#!/usr/bin/env bash
+# The clock as a layer surface under headless sway: where it first appears,
+# moving and resizing it with real pointer input through wayvnc, transparent
+# corners, clicks through them; and the window system it picks when the
+# compositor offers no layer shell, or when there is no desktop at all.
+# usage: wayland_test.sh VELMORANT
+set -uo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+source "$here/desktop_lib.sh"
+
+for tool in sway swaymsg grim wayvnc Xvfb xwininfo /usr/bin/python3 /usr/bin/convert; do
+  command -v "$tool" >/dev/null || { echo "skipped: $tool is missing"; exit 77; }
+done
+/usr/bin/python3 -c 'import gi' 2>/dev/null || { echo "skipped: no python3-gi"; exit 77; }
+if [[ $(id -u) -eq 0 ]] && ! command -v useradd >/dev/null; then
+  echo "skipped: sway will not run as root and useradd is missing"
+  exit 77
+fi
+
+screen_w=1280 screen_h=1024
+desktop_setup wayland
+chmod 755 "$work"
+shots=$work/shots
+mkdir -p "$shots"
+run=$XDG_RUNTIME_DIR
+
+# Sway refuses to run as root: as root, everything of the session runs as a
+# scratch user, removed at the end.
+user=
+if [[ $(id -u) -eq 0 ]]; then
+  user=vmwl$$
+  useradd -M -d "$work/home" -s /usr/sbin/nologin "$user" || { echo "cannot add $user"; exit 1; }
+  chown -R "$user:" "$work/home" "$work/run" "$shots"
+fi
+wayland_cleanup() {
+  local status=$?
+  [[ -n ${sway_pid:-} ]] && running "$sway_pid" && swaymsg_as exit >/dev/null 2>&1
+  for pid in "${started[@]}"; do kill -TERM "$pid" 2>/dev/null; done
+  sleep 0.3
+  [[ -n $user ]] && userdel "$user" 2>/dev/null
+  (exit "$status")
+  cleanup
+}
+trap wayland_cleanup EXIT
+
+# The clock and its icons where the scratch user can read them.
+mkdir -p "$work/bin"
+cp "$1" "$work/bin/velmorant"
+cp -r "$(dirname "$1")/icons" "$work/bin/icons"
+chmod -R a+rX "$work/bin"
+bin=$work/bin/velmorant
+
+as_user() {  # pidfile, command...: runs as the session's user, the pid written first
+  local pidfile=$1
+  shift
+  local run=(env -i PATH=/usr/local/bin:/usr/bin:/bin HOME="$HOME" XDG_CONFIG_HOME="$XDG_CONFIG_HOME"
+             XDG_RUNTIME_DIR="$XDG_RUNTIME_DIR" NO_AT_BRIDGE=1 VELMORANT_TRACE=1 LANG=C.UTF-8
+             "${session_env[@]}" sh -c 'echo $$ >"$0"; exec "$@"' "$pidfile" "$@")
+  if [[ -n $user ]]; then runuser -u "$user" -- "${run[@]}"; else "${run[@]}"; fi
+}
+session_env=()
+swaymsg_as() { as_user /dev/null swaymsg "$@"; }
+
+bg='#204060'
+cat >"$work/sway.conf" <<CONF
+output HEADLESS-1 resolution ${screen_w}x${screen_h} position 0 0 bg $bg solid_color
+xwayland disable
+default_border none
+CONF
+chmod a+r "$work/sway.conf"
+
+session_env=(WLR_BACKENDS=headless WLR_RENDERER=pixman WLR_LIBINPUT_NO_DEVICES=1)
+as_user "$run/sway.pid" sway -c "$work/sway.conf" >"$work/sway.log" 2>&1 &
+wait_for 10 test -s "$run/sway.pid" && sway_pid=$(cat "$run/sway.pid") && started+=("$sway_pid")
+socket_up() { ls "$XDG_RUNTIME_DIR"/wayland-* 2>/dev/null | grep -v lock | head -1; }
+if ! wait_for 15 socket_up >/dev/null; then
+  echo "sway did not start:"; tail -5 "$work/sway.log"; exit 1
+fi
+wayland=$(basename "$(socket_up)")
+session_env=(WAYLAND_DISPLAY="$wayland" SWAYSOCK=)
+swaymsg_as() {
+  local sock
+  sock=$(ls "$XDG_RUNTIME_DIR"/sway-ipc.*.sock 2>/dev/null | head -1)
+  as_user /dev/null env SWAYSOCK="$sock" swaymsg "$@"
+}
+
+vnc_port=$((20000 + $$ % 20000))
+as_user "$run/wayvnc.pid" wayvnc 127.0.0.1 "$vnc_port" >"$work/wayvnc.log" 2>&1 &
+wait_for 10 test -s "$run/wayvnc.pid" && started+=("$(cat "$run/wayvnc.pid")")
+vnc_up() { /usr/bin/python3 -c "import socket; socket.create_connection(('127.0.0.1', $vnc_port), 1)" 2>/dev/null; }
+wait_for 10 vnc_up || { echo "wayvnc did not start:"; tail -5 "$work/wayvnc.log"; exit 1; }
+# Each gesture ends with the pointer parked in the bottom right corner, out of
+# the screenshots (grim draws the cursor) and off the clock.
+pointer() { /usr/bin/python3 "$here/rfb_pointer.py" "$vnc_port" "$@" move "$screen_w" "$screen_h"; }
+
+shot() { as_user /dev/null grim "$shots/$1.png" && [[ -s $shots/$1.png ]]; }
+# The dial's bounding box, "x y w h", from a screenshot: every pixel that is
+# not the background, but for the parked pointer's corner.
+dial_box() {
+  /usr/bin/convert "$shots/$1.png" -fill "$bg" -draw "rectangle $((screen_w - 24)),$((screen_h - 24)) $screen_w,$screen_h" \
+    -bordercolor "$bg" -border 1 -trim \
+    -format '%[fx:page.x-1] %[fx:page.y-1] %w %h' info: 2>/dev/null
+}
+pixel() {  # file, x, y: "#rrggbb"
+  /usr/bin/convert "$shots/$1.png" -format "%[hex:u.p{$2,$3}]" info: 2>/dev/null |
+    sed 's/^\(......\).*/#\L\1/'
+}
+
+start_clock() {
+  clock_err=$work/clock.err
+  rm -f "$run/clock.pid"
+  as_user "$run/clock.pid" "$bin" "$@" >"$clock_err" 2>&1 &
+  wait_for 10 test -s "$run/clock.pid" && clock_pid=$(cat "$run/clock.pid") && started+=("$clock_pid")
+}
+clock_shows() {  # tag: a screenshot with a dial in it
+  shot "$1" && [[ -n $(dial_box "$1") && $(dial_box "$1") != "0 0 $((screen_w + 2))"* ]]
+}
+settle() {  # tag, "x y w h": waits until the screen shows the dial with that box
+  local tries=40
+  until shot "$1" && [[ $(dial_box "$1") == "$2" ]]; do
+    ((tries-- > 0)) || return 1
+    sleep 0.25
+  done
+}
+
+# The first place: top right, half the shorter side.
+pointer
+start_clock
+side=$((screen_h / 2))
+first="$((screen_w - side)) 0 $side $side"
+if settle first "$first"; then
+  pass "a layer surface, first placed top right with half the shorter side"
+else
+  fail "first place" "$(dial_box first), trace: $(head -3 "$clock_err" | tr '\n' ' ')"
+fi
+
+# Corners: the background shows through; the middle is the dial.
+if [[ $(pixel first $((screen_w - side + 3)) 3) == "$bg" &&
+      $(pixel first $((screen_w - 3)) $((side - 3))) == "$bg" &&
+      $(pixel first $((screen_w - side / 2)) $((side / 2 + side / 4))) != "$bg" ]]; then
+  pass "the dial's corners are transparent"
+else
+  fail "transparent corners" "corner $(pixel first $((screen_w - side + 3)) 3)"
+fi
+
+# Left drags of exact travel, in many small steps: the dial lands exactly
+# there, and stops at the output's edges.
+cx=$((screen_w - side / 2)) cy=$((side / 2)) drags=0
+drag_case() {  # name, dx, dy, expected "x y w h"
+  local tag=drag$((++drags))
+  pointer move "$cx" "$cy" down 1 glide $((cx + $2)) $((cy + $3)) 40 up 1
+  if settle "$tag" "$4"; then pass "left drag: $1"; else fail "left drag: $1" "$(dial_box "$tag"), wanted $4"; fi
+  read -r x y _ <<<"$4"
+  cx=$((x + side / 2)) cy=$((y + side / 2))
+}
+drag_case "by -300, +200" -300 200 "$((screen_w - side - 300)) 200 $side $side"
+drag_case "by -157, +61" -157 61 "$((screen_w - side - 457)) 261 $side $side"
+drag_case "past the left and bottom edges" -1000 900 "0 $((screen_h - side)) $side $side"
+
+# A right drag resizes from the top left corner, horizontal travel only.
+pointer move "$cx" "$cy" down 3 glide $((cx - 112)) $((cy + 50)) 30 up 3
+new_side=$((side - 112))
+if settle resized "0 $((screen_h - side)) $new_side $new_side"; then
+  pass "right drag resizes"
+else
+  fail "right drag resizes" "$(dial_box resized)"
+fi
+
+# A click on a transparent corner reaches what is under it (the desktop):
+# the clock neither moves nor opens its menu.
+pointer move 2 $((screen_h - side + 2)) down 1 glide 200 $((screen_h - side - 100)) 20 up 1
+if settle through "0 $((screen_h - side)) $new_side $new_side"; then
+  pass "a drag on a transparent corner passes through"
+else
+  fail "click-through at a corner" "$(dial_box through)"
+fi
+
+# A right click opens the menu at the pointer, as a popup of the layer
+# surface; its last item, Exit, saves and ends the clock.
+changed_box() {  # two screenshots: "x y w h" of what differs between them
+  /usr/bin/convert "$shots/$1.png" "$shots/$2.png" -compose difference -composite \
+    -threshold 5% -trim -format '%[fx:page.x] %[fx:page.y] %w %h' info: 2>/dev/null
+}
+mx=$((new_side / 2)) my=$((screen_h - side + new_side / 2))
+pointer move "$mx" "$my"
+sleep 0.5
+shot before-menu
+pointer move "$mx" "$my" down 3 up 3
+menu_up() { shot menu && read -r menu_x menu_y menu_w menu_h <<<"$(changed_box before-menu menu)" && ((menu_w > 60 && menu_h > 60)); }
+if wait_for 5 menu_up && ((menu_x >= mx - 2 && menu_x <= mx + 2)); then
+  pass "a right click opens the menu at the pointer"
+  pointer move $((menu_x + 20)) $((menu_y + menu_h - 12)) down 1 up 1
+  if wait_for 10 ended "$clock_pid"; then pass "Exit in the menu ends the clock"; else
+    fail "Exit in the menu ends the clock" "still running"
+  fi
+else
+  fail "a right click opens the menu at the pointer" \
+    "changed: $(changed_box before-menu menu), pointer at $mx,$my; $(grep -v '^velmorant: renderer' "$clock_err" | head -2 | tr '\n' ' ')"
+fi
+
+# The settings kept at exit are the place the screen shows.
+running "$clock_pid" && kill -TERM "$clock_pid"
+wait_for 10 ended "$clock_pid"
+saved="$(reg_int Fx) $(reg_int Fy) $(reg_int Fw)"
+if [[ $saved == "0 $((screen_h - side)) $new_side" ]]; then
+  pass "the place and size are saved"
+else
+  fail "saved place" "$saved"
+fi
+
+told() { grep -v '^velmorant: renderer' "$clock_err"; }
+if [[ -z $(told) ]]; then pass "the clock said nothing on stderr"; else
+  fail "the clock said nothing on stderr" "$(told | head -3 | tr '\n' '|')"
+fi
+
+# A compositor without the layer shell: X11 when there is an X display, one
+# line and exit 1 when there is none; --backend=wayland refuses it too.
+fake=$work/run/fake-wayland
+/usr/bin/python3 "$here/fake_wayland_registry.py" "$fake" wl_compositor wl_shm xdg_wm_base &
+started+=($!)
+wait_for 5 test -S "$fake" || { fail "fake compositor" "no socket"; exit 1; }
+start_xvfb 640x480
+# On X11 the clock's window shows on the X server.
+DISPLAY=$DISPLAY WAYLAND_DISPLAY=$fake "$bin" >"$work/choice-x11.err" 2>&1 &
+x11_pid=$!
+started+=("$x11_pid")
+on_x() { xwininfo -root -tree 2>/dev/null | grep -q '"Velmo Clock"'; }
+if wait_for 10 on_x; then
+  pass "no layer shell: an X11 window"
+else
+  fail "no layer shell: an X11 window" "$(head -2 "$work/choice-x11.err")"
+fi
+kill -TERM "$x11_pid"
+wait_for 10 ended "$x11_pid"
+for case in "none|" "forced|--backend=wayland"; do
+  IFS='|' read -r name option <<<"$case"
+  err=$work/choice-$name.err
+  DISPLAY= WAYLAND_DISPLAY=$fake timeout 5 "$bin" $option >"$err" 2>&1
+  code=$?
+  if [[ $code == 1 && $(wc -l <"$err") == 1 ]] && grep -q 'cannot float on this desktop' "$err"; then
+    pass "no layer shell: $name, one line and exit 1"
+  else
+    fail "no layer shell: $name" "exit $code: $(head -2 "$err")"
+  fi
+done
