@@ -106,10 +106,11 @@ pixel() {  # file, x, y: "#rrggbb"
     sed 's/^\(......\).*/#\L\1/'
 }
 
+clock_env=()
 start_clock() {
-  clock_err=$work/clock.err
+  clock_err=${clock_err:-$work/clock.err}
   rm -f "$run/clock.pid"
-  as_user "$run/clock.pid" "$bin" "$@" >"$clock_err" 2>&1 &
+  as_user "$run/clock.pid" env "${clock_env[@]}" "$bin" "$@" >"$clock_err" 2>&1 &
   wait_for 10 test -s "$run/clock.pid" && clock_pid=$(cat "$run/clock.pid") && started+=("$clock_pid")
 }
 clock_shows() {  # tag: a screenshot with a dial in it
@@ -176,26 +177,26 @@ else
 fi
 
 # A right click opens the menu at the pointer, as a popup of the layer
-# surface; its last item, Exit, saves and ends the clock.
-changed_box() {  # two screenshots: "x y w h" of what differs between them
-  /usr/bin/convert "$shots/$1.png" "$shots/$2.png" -compose difference -composite \
-    -threshold 5% -trim -format '%[fx:page.x] %[fx:page.y] %w %h' info: 2>/dev/null
+# surface; its last item, Exit, saves and ends the clock. The menu is found by
+# its light background in a column just right of the pointer: the second hand
+# moves meanwhile, so a difference of two screenshots would find it too.
+menu_rows() {  # screenshot, x, y: how far down from y column x stays light (a menu's separators are thin)
+  /usr/bin/convert "$shots/$1.png" -crop "1x600+$2+$3" +repage -depth 8 txt:- 2>/dev/null |
+    awk -F'[(),]' 'NR > 1 { if ($3 > 215 && $4 > 215 && $5 > 215) last = NR - 1; else if (NR - 1 - last > 4) exit }
+                   END { print last + 0 }'
 }
 mx=$((new_side / 2)) my=$((screen_h - side + new_side / 2))
-pointer move "$mx" "$my"
-sleep 0.5
-shot before-menu
 pointer move "$mx" "$my" down 3 up 3
-menu_up() { shot menu && read -r menu_x menu_y menu_w menu_h <<<"$(changed_box before-menu menu)" && ((menu_w > 60 && menu_h > 60)); }
-if wait_for 5 menu_up && ((menu_x >= mx - 2 && menu_x <= mx + 2)); then
+menu_up() { shot menu && rows=$(menu_rows menu $((mx + 20)) $((my + 4))) && ((rows > 60)); }
+if wait_for 5 menu_up && (($(menu_rows menu $((mx - 6)) $((my + 4))) < 10)); then
   pass "a right click opens the menu at the pointer"
-  pointer move $((menu_x + 20)) $((menu_y + menu_h - 12)) down 1 up 1
+  pointer move $((mx + 20)) $((my + rows - 10)) down 1 up 1
   if wait_for 10 ended "$clock_pid"; then pass "Exit in the menu ends the clock"; else
     fail "Exit in the menu ends the clock" "still running"
   fi
 else
   fail "a right click opens the menu at the pointer" \
-    "changed: $(changed_box before-menu menu), pointer at $mx,$my; $(grep -v '^velmorant: renderer' "$clock_err" | head -2 | tr '\n' ' ')"
+    "${rows:-0} light rows right of $mx,$my; $(grep -v '^velmorant: renderer' "$clock_err" | head -2 | tr '\n' ' ')"
 fi
 
 # The settings kept at exit are the place the screen shows.
@@ -212,6 +213,107 @@ told() { grep -v '^velmorant: renderer' "$clock_err"; }
 if [[ -z $(told) ]]; then pass "the clock said nothing on stderr"; else
   fail "the clock said nothing on stderr" "$(told | head -3 | tr '\n' '|')"
 fi
+
+# The clock again, its Wayland requests logged: what a tick of the second
+# hand damages, the menu's On Top, and the output changing under it.
+clock_env=(WAYLAND_DEBUG=1) clock_err=$work/clock-wl.err
+start_clock
+box="0 $((screen_h - side)) $new_side $new_side"
+settle again "$box" || fail "the clock comes back where it was saved" "$(dial_box again)"
+# The layer surface's wl_surface, and each commit's damage on it, "w h ..."
+# per commit from the mark on.
+wl_surface=$(grep -ao 'get_layer_surface(new id [^,]*, wl_surface@[0-9]*' "$clock_err" | tail -1 | sed 's/.*wl_surface@//')
+commits_since() {  # line: one line per commit of the surface after that line of the log
+  tail -n +"$1" "$clock_err" | awk -v s="wl_surface@$wl_surface." '
+    index($0, s "damage") { sub(/.*\(/, ""); sub(/\).*/, ""); split($0, a, ", "); d = d " " a[3] "x" a[4] }
+    index($0, s "attach(wl_buffer") { attached = 1 }
+    index($0, s "commit()") { if (attached || d != "") print (attached ? "attach" : "-") d; d = ""; attached = 0 }'
+}
+# A new minute redraws the whole face, so one commit of a few may be whole.
+ticks_logged() { (($(commits_since "$mark" | wc -l) >= 4)); }
+mark=$(wc -l <"$clock_err")
+if [[ -n $wl_surface ]] && wait_for 10 ticks_logged; then
+  big=$(commits_since "$mark" | head -4 | awk -v side="$new_side" '
+    { for (i = 2; i <= NF; i++) { split($i, r, "x"); if (r[1] * r[2] > side * side / 4) { n++; break } } }
+    END { print n + 0 }')
+  if ((big <= 1)); then pass "a tick damages only the second hand's rectangles"; else
+    fail "a tick damages only the second hand's rectangles" "$(commits_since "$mark" | head -3 | tr '\n' '|')"
+  fi
+else
+  fail "a tick damages only the second hand's rectangles" "surface ${wl_surface:-?}, no commits logged"
+fi
+
+# On Top lifts the clock from the bottom layer, under other clients' windows,
+# to the overlay layer, over them; chosen again it puts it back.
+on_top_item() {  # the fourth of seven items, after a separator: a third of the way down
+  pointer move "$mx" "$my" down 3 up 3
+  wait_for 5 menu_up || return 1
+  pointer move $((mx + 20)) $((my + rows / 3)) down 1 up 1
+}
+red='#ff0000'
+covered() { shot "$1" && [[ $(pixel "$1" "$mx" "$my") == "$red" ]]; }
+uncovered() { shot "$1" && [[ $(pixel "$1" 900 100) == "$red" && $(pixel "$1" "$mx" "$my") != "$red" ]]; }
+if on_top_item; then
+  as_user "$run/cover.pid" /usr/bin/python3 -c '
+import gi; gi.require_version("Gtk", "3.0"); from gi.repository import Gtk
+w = Gtk.Window(title="cover"); w.connect("destroy", Gtk.main_quit)
+css = Gtk.CssProvider(); css.load_from_data(b"window { background: #ff0000; }")
+w.get_style_context().add_provider(css, Gtk.STYLE_PROVIDER_PRIORITY_USER)
+w.show_all(); Gtk.main()' >"$work/cover.err" 2>&1 &
+  wait_for 10 test -s "$run/cover.pid" && started+=("$(cat "$run/cover.pid")")
+  if wait_for 10 uncovered ontop; then pass "On Top: over another client's window"; else
+    fail "On Top: over another client's window" "pixel $(pixel ontop "$mx" "$my"), $(head -2 "$work/cover.err")"
+  fi
+  if on_top_item && wait_for 10 covered bottom; then pass "On Top off: under another client's window"; else
+    fail "On Top off: under another client's window" "pixel $(pixel bottom "$mx" "$my")"
+  fi
+  kill -TERM "$(cat "$run/cover.pid")"
+else
+  fail "On Top" "no menu"
+fi
+saved_box=$box
+
+# A smaller output: the side shrinks to its height and the place is pulled
+# back in, as on any display change.
+swaymsg_as output HEADLESS-1 resolution 800x300 >/dev/null
+screen_w=800 screen_h=300
+if settle output-small "0 0 300 300"; then pass "a smaller output shrinks and pulls the clock in"; else
+  fail "a smaller output shrinks and pulls the clock in" "$(dial_box output-small)"
+fi
+kill -TERM "$clock_pid"
+wait_for 10 ended "$clock_pid"
+saved="$(reg_int Fx) $(reg_int Fy) $(reg_int Fw)"
+if [[ $saved == "0 0 300" ]]; then pass "the saved place agrees with the screen"; else
+  fail "the saved place after the output change" "$saved"
+fi
+told_wl() { grep -av '^\[\|^velmorant: renderer\|^velmorant: surface' "$clock_err"; }
+if [[ -z $(told_wl) ]]; then pass "nothing on stderr through output changes"; else
+  fail "nothing on stderr through output changes" "$(told_wl | head -3 | tr '\n' '|')"
+fi
+
+# With the second hand off nothing changes within a minute: no buffer is
+# attached between the first frame and the next minute.
+reg_text | sed 's/^"Sec"=dword:.*/"Sec"=dword:00000000\r/' >"$work/sec-off.reg" && cat "$work/sec-off.reg" >"$reg"
+late_in_minute() { (($(date +%-S) >= 55)); }
+while late_in_minute; do sleep 0.5; done
+minute=$(date +%H%M)
+clock_err=$work/clock-sec.err
+start_clock
+if settle sec-off "0 0 300 300"; then
+  wl_surface=$(grep -ao 'get_layer_surface(new id [^,]*, wl_surface@[0-9]*' "$clock_err" | tail -1 | sed 's/.*wl_surface@//')
+  mark=$(wc -l <"$clock_err")
+  sleep 3  # the absence of ticks can only be waited for
+  attached=$(commits_since "$mark" | grep -c '^attach')
+  if [[ $(date +%H%M) != "$minute" ]]; then
+    echo "skipped: the minute turned while waiting for no ticks"
+  elif [[ $attached == 0 ]]; then pass "the second hand off: nothing attached within the minute"; else
+    fail "the second hand off: nothing attached within the minute" "$attached commits with a buffer"
+  fi
+else
+  fail "the second hand off" "$(dial_box sec-off)"
+fi
+kill -TERM "$clock_pid"
+wait_for 10 ended "$clock_pid"
 
 # A compositor without the layer shell: X11 when there is an X display, one
 # line and exit 1 when there is none; --backend=wayland refuses it too.

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <utility>
 
 #include "app/dialog_relay.h"
 #include "app/main_form.h"
@@ -18,6 +19,7 @@
 #include "platform/gtk/gtk_display_loss.h"
 #include "platform/gtk/gtk_icons.h"
 #include "platform/gtk/gtk_popup_menu.h"
+#include "platform/gtk/gtk_system_facts.h"
 #include "platform/gtk/gtk_tray_chooser.h"
 #include "platform/linux/autostart_file.h"
 #include "platform/linux/file_registry.h"
@@ -79,6 +81,7 @@ class GtkClockApp {
     GdkScreen* screen = gdk_screen_get_default();
     g_signal_connect(screen, "size-changed", G_CALLBACK(OnDisplayChanged), this);
     g_signal_connect(screen, "monitors-changed", G_CALLBACK(OnDisplayChanged), this);
+    WatchMonitors();
     g_signal_connect(screen, "composited-changed", G_CALLBACK(OnCompositedChanged), this);
     guint time_source = 0;
     if (time_watch_.Fd() >= 0) {
@@ -98,6 +101,7 @@ class GtkClockApp {
     if (time_source != 0) g_source_remove(time_source);
     if (zone_source != 0) g_source_remove(zone_source);
     g_signal_handlers_disconnect_by_data(screen, this);
+    UnwatchMonitors();
     dialogs_.reset();
     relay_.Attach(nullptr);
     form_->FormDestroy();
@@ -105,7 +109,56 @@ class GtkClockApp {
 
  private:
   static void OnDisplayChanged(GdkScreen*, gpointer self) {
-    static_cast<GtkClockApp*>(self)->form_->WMDisplayChange();
+    static_cast<GtkClockApp*>(self)->DisplayChanged();
+  }
+  // GDK's Wayland backend keeps the screen's signals for the outputs it knew
+  // at start: an output resized, added or removed shows only on the display
+  // and the monitors. One change arrives as several signals, and a monitor's
+  // width and height can come one after the other, so the clock follows once
+  // they have all been handled.
+  void DisplayChanged() {
+    if (display_change_ == 0) display_change_ = g_idle_add(OnDisplayChangeIdle, this);
+  }
+  static gboolean OnDisplayChangeIdle(gpointer data) {
+    auto* self = static_cast<GtkClockApp*>(data);
+    self->display_change_ = 0;
+    // With no output at all there is no screen to fit: the clock keeps its
+    // place until one comes.
+    if (PrimaryMonitor(gdk_display_get_default()) != nullptr) self->form_->WMDisplayChange();
+    return G_SOURCE_REMOVE;
+  }
+  void WatchMonitors() {
+    GdkDisplay* display = gdk_display_get_default();
+    g_signal_connect(display, "monitor-added", G_CALLBACK(OnMonitorAdded), this);
+    g_signal_connect(display, "monitor-removed", G_CALLBACK(OnMonitorRemoved), this);
+    for (int i = 0, n = gdk_display_get_n_monitors(display); i < n; ++i) {
+      WatchMonitor(gdk_display_get_monitor(display, i));
+    }
+  }
+  void UnwatchMonitors() {
+    GdkDisplay* display = gdk_display_get_default();
+    g_signal_handlers_disconnect_by_data(display, this);
+    for (int i = 0, n = gdk_display_get_n_monitors(display); i < n; ++i) {
+      g_signal_handlers_disconnect_by_data(gdk_display_get_monitor(display, i), this);
+    }
+    if (display_change_ != 0) g_source_remove(std::exchange(display_change_, 0));
+  }
+  void WatchMonitor(GdkMonitor* monitor) {
+    g_signal_connect(monitor, "notify::geometry", G_CALLBACK(OnMonitorChanged), this);
+    g_signal_connect(monitor, "notify::scale-factor", G_CALLBACK(OnMonitorChanged), this);
+  }
+  static void OnMonitorAdded(GdkDisplay*, GdkMonitor* monitor, gpointer data) {
+    auto* self = static_cast<GtkClockApp*>(data);
+    self->WatchMonitor(monitor);
+    self->DisplayChanged();
+  }
+  static void OnMonitorRemoved(GdkDisplay*, GdkMonitor* monitor, gpointer data) {
+    auto* self = static_cast<GtkClockApp*>(data);
+    g_signal_handlers_disconnect_by_data(monitor, self);
+    self->DisplayChanged();
+  }
+  static void OnMonitorChanged(GdkMonitor*, GParamSpec*, gpointer self) {
+    static_cast<GtkClockApp*>(self)->DisplayChanged();
   }
   static void OnCompositedChanged(GdkScreen*, gpointer data) {
     auto* self = static_cast<GtkClockApp*>(data);
@@ -163,6 +216,7 @@ class GtkClockApp {
   DialogRelay relay_;
   std::unique_ptr<MainForm> form_;
   std::unique_ptr<GtkDialogHost> dialogs_;  // previews on form_, so goes first
+  guint display_change_ = 0;
 };
 
 }  // namespace

@@ -3,10 +3,22 @@
 #include <gtk-layer-shell.h>
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 
 #include "platform/gtk/gtk_system_facts.h"
 
 namespace velmorant {
+namespace {
+
+// With VELMORANT_TRACE set, says on stderr where the surface went.
+void TraceOutput(const char* what) {
+  if (std::getenv("VELMORANT_TRACE") != nullptr) {
+    std::fprintf(stderr, "velmorant: surface %s\n", what);
+  }
+}
+
+}  // namespace
 
 void WaylandClockSurface::Prepare() {
   GtkWindow* window = GTK_WINDOW(window_);
@@ -18,19 +30,72 @@ void WaylandClockSurface::Prepare() {
   gtk_layer_set_anchor(window, GTK_LAYER_SHELL_EDGE_TOP, TRUE);
   gtk_layer_set_exclusive_zone(window, -1);
   gtk_layer_set_keyboard_mode(window, GTK_LAYER_SHELL_KEYBOARD_MODE_NONE);
-  if (GdkMonitor* monitor = PrimaryMonitor(gtk_widget_get_display(window_))) {
-    gtk_layer_set_monitor(window, monitor);
-  }
+  display_ = gtk_widget_get_display(window_);
+  output_ = PrimaryMonitor(display_);
+  if (output_ != nullptr) gtk_layer_set_monitor(window, output_);
   SetStayOnTop(false);
+  g_signal_connect(display_, "monitor-added", G_CALLBACK(OnMonitorAdded), this);
+  g_signal_connect(display_, "monitor-removed", G_CALLBACK(OnMonitorRemoved), this);
+  // Connected before the clock window's own handler, which would end the
+  // program: a layer surface is closed only by the compositor, when its
+  // output goes.
+  g_signal_connect(window_, "delete-event", G_CALLBACK(OnClosed), this);
+}
+
+// The window is gone by now, and its handlers with it.
+WaylandClockSurface::~WaylandClockSurface() {
+  if (display_ != nullptr) g_signal_handlers_disconnect_by_data(display_, this);
+}
+
+void WaylandClockSurface::OnMonitorAdded(GdkDisplay*, GdkMonitor*, gpointer self) {
+  static_cast<WaylandClockSurface*>(self)->FollowOutputs(nullptr);
+}
+
+void WaylandClockSurface::OnMonitorRemoved(GdkDisplay*, GdkMonitor* monitor, gpointer self) {
+  static_cast<WaylandClockSurface*>(self)->FollowOutputs(monitor);
+}
+
+gboolean WaylandClockSurface::OnClosed(GtkWidget*, GdkEvent*, gpointer data) {
+  auto* self = static_cast<WaylandClockSurface*>(data);
+  if (gtk_widget_get_visible(self->window_)) {
+    gtk_widget_hide(self->window_);
+    self->lost_ = true;
+    TraceOutput("closed by the compositor");
+  }
+  return TRUE;
+}
+
+// gtk-layer-shell maps the surface on the output it was given when it was
+// shown; an output it keeps after the output went would be a dangling one.
+void WaylandClockSurface::FollowOutputs(GdkMonitor* gone) {
+  if (output_ == gone) output_ = nullptr;
+  GdkMonitor* next = PrimaryMonitor(display_);
+  if (next == gone) next = nullptr;
+  if (next == nullptr) {
+    if (gtk_widget_get_visible(window_)) {
+      gtk_widget_hide(window_);
+      lost_ = true;
+      TraceOutput("hidden: no output");
+    }
+    return;
+  }
+  if (next != output_) {
+    output_ = next;
+    gtk_layer_set_monitor(GTK_WINDOW(window_), output_);
+    TraceOutput("moved to another output");
+  }
+  if (lost_) {
+    lost_ = false;
+    gtk_widget_show(window_);
+    TraceOutput("shown again");
+  }
 }
 
 void WaylandClockSurface::Place(const WindowPlacement& device) {
   GtkWindow* window = GTK_WINDOW(window_);
   const LogicalRect logical = ToLogical(device, WidgetScale(window_));
   GdkRectangle output{};
-  if (GdkMonitor* monitor = PrimaryMonitor(gtk_widget_get_display(window_))) {
-    gdk_monitor_get_geometry(monitor, &output);
-  }
+  if (output_ != nullptr) gdk_monitor_get_geometry(output_, &output);
   if (!placed_ || placed_->x != logical.x || placed_->y != logical.y) {
     gtk_layer_set_margin(window, GTK_LAYER_SHELL_EDGE_LEFT, logical.x - output.x);
     gtk_layer_set_margin(window, GTK_LAYER_SHELL_EDGE_TOP, logical.y - output.y);

@@ -13,6 +13,9 @@ namespace velmorant {
 class WaylandClockSurface final : public ClockSurface {
  public:
   explicit WaylandClockSurface(GtkWidget* window) : window_(window) {}
+  ~WaylandClockSurface() override;
+  WaylandClockSurface(const WaylandClockSurface&) = delete;
+  WaylandClockSurface& operator=(const WaylandClockSurface&) = delete;
 
   void Prepare() override;
   void Place(const WindowPlacement& device) override;
@@ -27,7 +30,17 @@ class WaylandClockSurface final : public ClockSurface {
   void Draw(cairo_t* cr, const ShownFrame& frame) override;
 
  private:
+  static void OnMonitorAdded(GdkDisplay*, GdkMonitor*, gpointer self);
+  static void OnMonitorRemoved(GdkDisplay*, GdkMonitor* monitor, gpointer self);
+  static gboolean OnClosed(GtkWidget*, GdkEvent*, gpointer self);
+  void FollowOutputs(GdkMonitor* gone);
+
   GtkWidget* window_;
+  GdkDisplay* display_ = nullptr;
+  // The output the surface was put on; it is GDK's, valid until removed.
+  GdkMonitor* output_ = nullptr;
+  // Hidden because its output went, to come back on the next one.
+  bool lost_ = false;
   WindowShape shape_{WindowShape::Outlines::InputOnly};
   std::optional<LogicalRect> placed_;
   // Where the clock was when a button went down, while one is held.
