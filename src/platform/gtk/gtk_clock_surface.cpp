@@ -34,4 +34,14 @@ void PaintFrame(cairo_t* cr, const ShownFrame& frame, int scale) {
   cairo_paint_with_alpha(cr, frame.total_alpha / 255.0);
 }
 
+void ReshapeFor(GtkWidget* window, WindowShape& shape, const ShownFrame& frame,
+                const FrameChanges& changes, bool rebuild) {
+  const int scale = WidgetScale(window);
+  if (rebuild) {
+    shape.Rebuild(window, frame.bitmap, frame.placement.Fw, scale);
+  } else if (!changes.None()) {
+    shape.Update(window, frame.bitmap, frame.placement.Fw, scale, changes);
+  }
+}
+
 }  // namespace velmorant

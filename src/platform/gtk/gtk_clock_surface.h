@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 
+#include "platform/gtk/gtk_window_shape.h"
 #include "render/clock_model.h"
 
 namespace velmorant {
@@ -68,6 +69,11 @@ std::unique_ptr<ClockSurface> MakeClockSurface(GtkWidget* window);
 
 // The window's scale: device pixels per logical one.
 int WidgetScale(GtkWidget* window);
+
+// Brings `shape` up to the frame: the whole of it when `rebuild`, else the
+// changed rectangles.
+void ReshapeFor(GtkWidget* window, WindowShape& shape, const ShownFrame& frame,
+                const FrameChanges& changes, bool rebuild);
 
 // Clears what `cr` covers and paints the frame over it at its fade, one frame
 // pixel to one device pixel.

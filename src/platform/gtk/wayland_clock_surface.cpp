@@ -137,12 +137,7 @@ WindowPoint WaylandClockSurface::PointerAt(PointerStep step, const PointerSample
 
 void WaylandClockSurface::Reshape(const ShownFrame& frame, const FrameChanges& changes,
                                   bool rebuild) {
-  const int scale = WidgetScale(window_);
-  if (rebuild) {
-    shape_.Rebuild(window_, frame.bitmap, frame.placement.Fw, scale);
-  } else if (!changes.None()) {
-    shape_.Update(window_, frame.bitmap, frame.placement.Fw, scale, changes);
-  }
+  ReshapeFor(window_, shape_, frame, changes, rebuild);
 }
 
 // GTK damages and attaches only what was queued, on its next frame; a move

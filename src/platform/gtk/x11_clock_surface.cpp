@@ -63,12 +63,7 @@ WindowPoint X11ClockSurface::PointerAt(PointerStep, const PointerSample& sample,
 
 void X11ClockSurface::Reshape(const ShownFrame& frame, const FrameChanges& changes,
                               bool rebuild) {
-  const int scale = WidgetScale(window_);
-  if (rebuild) {
-    shape_.Rebuild(window_, frame.bitmap, frame.placement.Fw, scale);
-  } else if (!changes.None()) {
-    shape_.Update(window_, frame.bitmap, frame.placement.Fw, scale, changes);
-  }
+  ReshapeFor(window_, shape_, frame, changes, rebuild);
 }
 
 void X11ClockSurface::Show(const ShownFrame& frame, const FrameUpdate& update) {
