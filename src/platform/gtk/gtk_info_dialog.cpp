@@ -180,7 +180,9 @@ gboolean GtkInfoDialog::OnDraw(GtkWidget*, cairo_t* cr, gpointer) {
 // Moving the dialog by a free spot hands the pointer to the window manager,
 // whose grab takes the focus for the move: that is no loss of activation, as
 // moving a window on Windows does not deactivate it. A deactivation while a
-// button is held is decided once the buttons are up.
+// button is held is decided once the buttons have been up for a while: the
+// window manager gives the focus back only after it has seen the release,
+// which on a busy machine can take a few hundred milliseconds.
 void GtkInfoDialog::OnActiveChanged(GObject*, GParamSpec*, gpointer data) {
   static_cast<GtkInfoDialog*>(data)->CheckActive();
 }
@@ -189,6 +191,7 @@ void GtkInfoDialog::CheckActive() {
   if (gtk_window_is_active(window_.Window())) return;
   if (ButtonHeld()) {
     if (recheck_ == 0) recheck_ = g_timeout_add(200, OnRecheckActive, this);
+    rechecks_released_ = 0;
     return;
   }
   dialog_.OnActivate(false);
@@ -196,7 +199,12 @@ void GtkInfoDialog::CheckActive() {
 
 gboolean GtkInfoDialog::OnRecheckActive(gpointer data) {
   auto* self = static_cast<GtkInfoDialog*>(data);
-  if (self->ButtonHeld()) return G_SOURCE_CONTINUE;
+  constexpr int kRechecksAfterRelease = 3;
+  if (self->ButtonHeld()) {
+    self->rechecks_released_ = 0;
+    return G_SOURCE_CONTINUE;
+  }
+  if (++self->rechecks_released_ < kRechecksAfterRelease) return G_SOURCE_CONTINUE;
   self->recheck_ = 0;
   self->CheckActive();  // may delete the dialog: nothing after this
   return G_SOURCE_REMOVE;

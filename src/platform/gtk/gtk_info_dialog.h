@@ -63,6 +63,7 @@ class GtkInfoDialog final : public InfoDialogView {
   std::string font_family_;
   bool glass_ = false;
   guint recheck_ = 0;  // a deactivation seen while a button was held
+  int rechecks_released_ = 0;  // rechecks since the buttons came up
   InfoDialog dialog_;
 };
 
