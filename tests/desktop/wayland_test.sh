@@ -177,18 +177,27 @@ else
 fi
 
 # A right click opens the menu at the pointer, as a popup of the layer
-# surface; its last item, Exit, saves and ends the clock. The menu is found by
-# its light background in a column just right of the pointer: the second hand
-# moves meanwhile, so a difference of two screenshots would find it too.
-menu_rows() {  # screenshot, x, y: how far down from y column x stays light (a menu's separators are thin)
-  /usr/bin/convert "$shots/$1.png" -crop "1x600+$2+$3" +repage -depth 8 txt:- 2>/dev/null |
-    awk -F'[(),]' 'NR > 1 { if ($3 > 215 && $4 > 215 && $5 > 215) last = NR - 1; else if (NR - 1 - last > 4) exit }
-                   END { print last + 0 }'
+# surface; its last item, Exit, saves and ends the clock. The menu is what
+# turned light since a screenshot taken just before the click: right of the
+# pointer and not left of it. The dial's own light hands and hub are in both
+# screenshots (a second moves them by a pixel or two), and the hover hint,
+# which can come up first under the sanitizers, is centred on the pointer.
+menu_rows() {  # screenshot, x, y: how far down from y column x has turned light since "before"
+  local column=(-crop "1x600+$2+$3" +repage)
+  /usr/bin/convert \( "$shots/$1.png" "${column[@]}" \) \( "$shots/before.png" "${column[@]}" \) \
+    +append -depth 8 txt:- 2>/dev/null |
+    awk -F'[(),: ]+' 'NR > 1 { light[$1, $2] = $3 > 215 && $4 > 215 && $5 > 215 }
+      END { for (y = 0; y < 600; y++) if (light[0, y] && !light[1, y]) last = y; else if (y - last > 4) break
+            print last + 0 }'
 }
 mx=$((new_side / 2)) my=$((screen_h - side + new_side / 2))
-pointer move "$mx" "$my" down 3 up 3
-menu_up() { shot menu && rows=$(menu_rows menu $((mx + 20)) $((my + 4))) && ((rows > 60)); }
-if wait_for 5 menu_up && (($(menu_rows menu $((mx - 6)) $((my + 4))) < 10)); then
+right_click_menu() { shot before && pointer move "$mx" "$my" down 3 up 3; }
+right_click_menu
+menu_up() {
+  shot menu && rows=$(menu_rows menu $((mx + 20)) $((my + 4))) && ((rows > 60)) &&
+    (($(menu_rows menu $((mx - 6)) $((my + 4))) < 10))
+}
+if wait_for 8 menu_up; then
   pass "a right click opens the menu at the pointer"
   pointer move $((mx + 20)) $((my + rows - 10)) down 1 up 1
   if wait_for 10 ended "$clock_pid"; then pass "Exit in the menu ends the clock"; else
@@ -246,7 +255,7 @@ fi
 # On Top lifts the clock from the bottom layer, under other clients' windows,
 # to the overlay layer, over them; chosen again it puts it back.
 on_top_item() {  # the fourth of seven items, after a separator: a third of the way down
-  pointer move "$mx" "$my" down 3 up 3
+  right_click_menu
   wait_for 5 menu_up || return 1
   pointer move $((mx + 20)) $((my + rows / 3)) down 1 up 1
 }

@@ -1,6 +1,8 @@
 #include "platform/gtk/wayland_clock_surface.h"
 
+#include <gdk/gdkwayland.h>
 #include <gtk-layer-shell.h>
+#include <wayland-client.h>
 
 #include <cmath>
 #include <cstdio>
@@ -15,6 +17,19 @@ namespace {
 void TraceOutput(const char* what) {
   if (std::getenv("VELMORANT_TRACE") != nullptr) {
     std::fprintf(stderr, "velmorant: surface %s\n", what);
+  }
+}
+
+// GTK commits a surface only when the compositor has said the last frame was
+// shown, and a compositor says nothing for a surface outside every output.
+// An output that shrank under the clock leaves it there, waiting for a frame
+// that never comes, with its new margins never sent: commit them here, which
+// brings the surface back into view and GTK's frames with it.
+void CommitMargins(GtkWidget* window) {
+  GdkWindow* gdk_window = gtk_widget_get_window(window);
+  if (gdk_window == nullptr || !gtk_widget_get_mapped(window)) return;
+  if (wl_surface* surface = gdk_wayland_window_get_wl_surface(gdk_window)) {
+    wl_surface_commit(surface);
   }
 }
 
@@ -99,6 +114,7 @@ void WaylandClockSurface::Place(const WindowPlacement& device) {
   if (!placed_ || placed_->x != logical.x || placed_->y != logical.y) {
     gtk_layer_set_margin(window, GTK_LAYER_SHELL_EDGE_LEFT, logical.x - output.x);
     gtk_layer_set_margin(window, GTK_LAYER_SHELL_EDGE_TOP, logical.y - output.y);
+    if (placed_) CommitMargins(window_);
   }
   if (!placed_ || placed_->width != logical.width || placed_->height != logical.height) {
     // A layer surface takes the window's requested size: the request, not
