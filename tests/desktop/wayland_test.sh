@@ -7,93 +7,12 @@
 set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/desktop_lib.sh"
+source "$here/sway_lib.sh"
+sway_requirements Xvfb xwininfo /usr/bin/convert || exit 77
 
-for tool in sway swaymsg grim wayvnc Xvfb xwininfo /usr/bin/python3 /usr/bin/convert; do
-  command -v "$tool" >/dev/null || { echo "skipped: $tool is missing"; exit 77; }
-done
-/usr/bin/python3 -c 'import gi' 2>/dev/null || { echo "skipped: no python3-gi"; exit 77; }
-if [[ $(id -u) -eq 0 ]] && ! command -v useradd >/dev/null; then
-  echo "skipped: sway will not run as root and useradd is missing"
-  exit 77
-fi
+screen_w=1280 screen_h=1024 bg='#204060'
+sway_start wayland "$1"
 
-screen_w=1280 screen_h=1024
-desktop_setup wayland
-chmod 755 "$work"
-shots=$work/shots
-mkdir -p "$shots"
-run=$XDG_RUNTIME_DIR
-
-# Sway refuses to run as root: as root, everything of the session runs as a
-# scratch user, removed at the end.
-user=
-if [[ $(id -u) -eq 0 ]]; then
-  user=vmwl$$
-  useradd -M -d "$work/home" -s /usr/sbin/nologin "$user" || { echo "cannot add $user"; exit 1; }
-  chown -R "$user:" "$work/home" "$work/run" "$shots"
-fi
-wayland_cleanup() {
-  local status=$?
-  [[ -n ${sway_pid:-} ]] && running "$sway_pid" && swaymsg_as exit >/dev/null 2>&1
-  for pid in "${started[@]}"; do kill -TERM "$pid" 2>/dev/null; done
-  sleep 0.3
-  [[ -n $user ]] && userdel "$user" 2>/dev/null
-  (exit "$status")
-  cleanup
-}
-trap wayland_cleanup EXIT
-
-# The clock and its icons where the scratch user can read them.
-mkdir -p "$work/bin"
-cp "$1" "$work/bin/velmorant"
-cp -r "$(dirname "$1")/icons" "$work/bin/icons"
-chmod -R a+rX "$work/bin"
-bin=$work/bin/velmorant
-
-as_user() {  # pidfile, command...: runs as the session's user, the pid written first
-  local pidfile=$1
-  shift
-  local run=(env -i PATH=/usr/local/bin:/usr/bin:/bin HOME="$HOME" XDG_CONFIG_HOME="$XDG_CONFIG_HOME"
-             XDG_RUNTIME_DIR="$XDG_RUNTIME_DIR" NO_AT_BRIDGE=1 VELMORANT_TRACE=1 LANG=C.UTF-8
-             "${session_env[@]}" sh -c 'echo $$ >"$0"; exec "$@"' "$pidfile" "$@")
-  if [[ -n $user ]]; then runuser -u "$user" -- "${run[@]}"; else "${run[@]}"; fi
-}
-session_env=()
-swaymsg_as() { as_user /dev/null swaymsg "$@"; }
-
-bg='#204060'
-cat >"$work/sway.conf" <<CONF
-output HEADLESS-1 resolution ${screen_w}x${screen_h} position 0 0 bg $bg solid_color
-xwayland disable
-default_border none
-CONF
-chmod a+r "$work/sway.conf"
-
-session_env=(WLR_BACKENDS=headless WLR_RENDERER=pixman WLR_LIBINPUT_NO_DEVICES=1)
-as_user "$run/sway.pid" sway -c "$work/sway.conf" >"$work/sway.log" 2>&1 &
-wait_for 10 test -s "$run/sway.pid" && sway_pid=$(cat "$run/sway.pid") && started+=("$sway_pid")
-socket_up() { ls "$XDG_RUNTIME_DIR"/wayland-* 2>/dev/null | grep -v lock | head -1; }
-if ! wait_for 15 socket_up >/dev/null; then
-  echo "sway did not start:"; tail -5 "$work/sway.log"; exit 1
-fi
-wayland=$(basename "$(socket_up)")
-session_env=(WAYLAND_DISPLAY="$wayland" SWAYSOCK=)
-swaymsg_as() {
-  local sock
-  sock=$(ls "$XDG_RUNTIME_DIR"/sway-ipc.*.sock 2>/dev/null | head -1)
-  as_user /dev/null env SWAYSOCK="$sock" swaymsg "$@"
-}
-
-vnc_port=$((20000 + $$ % 20000))
-as_user "$run/wayvnc.pid" wayvnc 127.0.0.1 "$vnc_port" >"$work/wayvnc.log" 2>&1 &
-wait_for 10 test -s "$run/wayvnc.pid" && started+=("$(cat "$run/wayvnc.pid")")
-vnc_up() { /usr/bin/python3 -c "import socket; socket.create_connection(('127.0.0.1', $vnc_port), 1)" 2>/dev/null; }
-wait_for 10 vnc_up || { echo "wayvnc did not start:"; tail -5 "$work/wayvnc.log"; exit 1; }
-# Each gesture ends with the pointer parked in the bottom right corner, out of
-# the screenshots (grim draws the cursor) and off the clock.
-pointer() { /usr/bin/python3 "$here/rfb_pointer.py" "$vnc_port" "$@" move "$screen_w" "$screen_h"; }
-
-shot() { as_user /dev/null grim "$shots/$1.png" && [[ -s $shots/$1.png ]]; }
 # The dial's bounding box, "x y w h", from a screenshot: every pixel that is
 # not the background, but for the parked pointer's corner.
 dial_box() {
