@@ -271,6 +271,20 @@ if await_clock; then
     fail "at double scale the dial is drawn at the device's pixels" \
       "$sharp pixels differ from the render ($blurred for a stretched one)"
   fi
+  # The menu opens at the click, which GTK reports in logical pixels.
+  xdotool mousemove 940 60 click 3
+  if wait_for 5 menus_open 1; then
+    read -r mx my _ < <(geometry "$(windows_of_type POPUP_MENU | head -1)")
+    if ((mx >= 936 && mx <= 944 && my >= 56 && my <= 64)); then
+      pass "at double scale the menu opens at the click"
+    else
+      fail "at double scale the menu opens at the click" "at $mx,$my for a click at 940,60"
+    fi
+    xdotool key Escape
+    wait_for 5 menus_open 0
+  else
+    fail "at double scale the menu opens at the click" "no menu"
+  fi
 else
   fail "at double scale the clock keeps its 400 device pixels" \
     "no window; $(running "$clock_pid" && echo running || echo ended); stderr: $(head -3 "$clock_err")"

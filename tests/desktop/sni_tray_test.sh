@@ -281,6 +281,55 @@ else
   fail "when a watcher comes back, the icon leaves the XEmbed tray for it" "still docked"
 fi
 
+# --- on every workspace, through Hide and Show ------------------------------------------
+# A window manager forgets a window's desktop when the window is withdrawn:
+# the clock must ask for all of them again each time it is shown.
+all_desktops() { [[ $(xprop -id "$clock_win" _NET_WM_DESKTOP 2>/dev/null) == *"= 4294967295" ]]; }
+if command -v openbox >/dev/null; then
+  openbox --sm-disable --startup "touch '$work/openbox-ready'" >"$work/openbox.log" 2>&1 &
+  started+=("$!")
+  if wait_for 10 test -e "$work/openbox-ready" && wait_for 5 all_desktops; then
+    helper event "$item" "$id_hide"
+    wait_for 5 clock_hidden
+    helper event "$item" "$id_hide"
+    if await_clock && sleep 0.5 && wait_for 5 all_desktops; then
+      pass "under a window manager the clock stays on every workspace through Hide and Show"
+    else
+      fail "under a window manager the clock stays on every workspace through Hide and Show" \
+        "$(xprop -id "$clock_win" _NET_WM_DESKTOP _NET_WM_STATE 2>&1 | tr '\n' ' ')"
+    fi
+    # The dialogs are fixed boxes: they ask window managers, in the Motif
+    # hints, for move and close only (openbox honours only the close and
+    # move of those, by its own design), and openbox offers no maximise.
+    helper event "$item" "$id_face"
+    helper event "$item" "$id_info"
+    dialogs() {
+      local id rest
+      while read -r id rest; do
+        [[ $(xprop -id "$id" _NET_WM_PID 2>/dev/null) == *" = $clock_pid" &&
+          $(xprop -id "$id" _NET_WM_WINDOW_TYPE 2>/dev/null) == *_DIALOG* ]] && viewable "$id" && echo "$id"
+      done < <(all_windows)
+    }
+    dialogs_up() { (($(dialogs | wc -l) == 2)); }
+    move_and_close_only() {
+      local id
+      for id in $(dialogs); do
+        [[ $(xprop -id "$id" _MOTIF_WM_HINTS) == *"= 0x1, 0x24, "* &&
+          $(xprop -id "$id" _NET_WM_ALLOWED_ACTIONS) != *MAXIMIZE* ]] || return 1
+      done
+    }
+    if wait_for 10 dialogs_up && move_and_close_only; then
+      pass "the Face and Info dialogs ask to be moved and closed only"
+    else
+      fail "the Face and Info dialogs ask to be moved and closed only" \
+        "$(for id in $(dialogs); do xprop -id "$id" WM_NAME _MOTIF_WM_HINTS _NET_WM_ALLOWED_ACTIONS; done | tr '\n' ' ')"
+    fi
+  else
+    fail "openbox manages the clock on every workspace" \
+      "$(xprop -id "$clock_win" _NET_WM_DESKTOP 2>&1) $(head -3 "$work/openbox.log")"
+  fi
+fi
+
 # --- Exit from the host's menu --------------------------------------------------------
 # The saved language tells that it saved on the way out.
 helper event "$item" "$id_tajik"
@@ -292,6 +341,36 @@ if [[ $exit_code == 0 && $(reg_int Language) == 1 ]]; then
 else
   fail "Exit clicked in the exported menu saves and ends the clock" \
     "exit code $exit_code, saved language '$(reg_int Language)'"
+fi
+
+# --- a copy of the program, far from its icon files ------------------------------------
+# It draws the icons itself, with the renderer that made the files.
+mkdir -p "$work/copy"
+cp "$bin" "$work/copy/velmorant"
+copy_err=$work/copy.err
+"$work/copy/velmorant" >"$work/copy.out" 2>"$copy_err" &
+copy_pid=$!
+started+=("$copy_pid")
+copy_item=org.kde.StatusNotifierItem-$copy_pid-1
+copy_registered() { grep -q "^registered $copy_item\$" "$work/watcher.log"; }
+if wait_for 20 copy_registered; then
+  mapfile -t pixmaps < <(helper pixmaps "$copy_item")
+  if [[ ${pixmaps[0]:-} == "16x16 22x22 24x24 32x32 48x48" &&
+    ${pixmaps[1]:-} == "bytes 9216 corner-alpha 0 centre-alpha 255 centre-rgb ${want_centre#\#}" ]]; then
+    pass "a copy of the program without its icon files draws the same icons"
+  else
+    fail "a copy of the program without its icon files draws the same icons" \
+      "${pixmaps[*]:-nothing}; the file's centre is $want_centre"
+  fi
+else
+  fail "a copy of the program without its icon files draws the same icons" "not registered: $(head -3 "$copy_err")"
+fi
+kill -TERM "$copy_pid"
+wait_exit "$copy_pid" 10
+if [[ -z $(grep -v '^velmorant: \(renderer\|time changed\|zone changed\)' "$copy_err") ]]; then
+  pass "the copy said nothing on stderr"
+else
+  fail "the copy said nothing on stderr" "$(head -3 "$copy_err" | tr '\n' '|')"
 fi
 
 told() { grep -v '^velmorant: \(renderer\|time changed\|zone changed\)' "$clock_err"; }

@@ -15,6 +15,7 @@
 #include "platform/cairo/cairo_gdiplus.h"
 #include "platform/gtk/gtk_clock_timer.h"
 #include "platform/gtk/gtk_clock_window.h"
+#include "platform/gtk/gtk_color_box.h"
 #include "platform/gtk/gtk_dialog_host.h"
 #include "platform/gtk/gtk_display_loss.h"
 #include "platform/gtk/gtk_icons.h"
@@ -51,6 +52,7 @@ class GtkClockApp {
             .bring_app_to_front = [this] { if (dialogs_) dialogs_->BringToFront(); },
             .close = [this] {
               menu_.Dismiss();
+              CancelOpenColorChooser();
               gtk_main_quit();
             },
         }),
@@ -194,6 +196,7 @@ class GtkClockApp {
   void SessionEnd() {
     form_->WMEndSession();
     menu_.Dismiss();
+    CancelOpenColorChooser();
     gtk_main_quit();
   }
 

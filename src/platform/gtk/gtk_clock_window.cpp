@@ -31,8 +31,6 @@ GtkClockWindow::GtkClockWindow(ClockWindowEvents events) : events_(std::move(eve
   // A click activates the clock (raising it and deactivating the Info
   // dialog, as on Windows), but it takes no focus when it appears.
   gtk_window_set_focus_on_map(window, FALSE);
-  // A desktop clock shows on every workspace.
-  gtk_window_stick(window);
   gtk_window_set_gravity(window, GDK_GRAVITY_NORTH_WEST);
   gtk_widget_set_app_paintable(window_, TRUE);
   surface_ = MakeClockSurface(window_);
@@ -82,6 +80,9 @@ void GtkClockWindow::Show() {
   // The window appears with its first frame, in place, never empty or at 0, 0.
   if (presented_) {
     surface_->Place(shown_.placement);
+    // A desktop clock shows on every workspace. Asked for at each show: a
+    // window manager forgets it when the window is withdrawn.
+    gtk_window_stick(GTK_WINDOW(window_));
     gtk_widget_show(window_);
     mapped_ = true;
   }

@@ -32,6 +32,9 @@ void SetRow(GtkListStore* store, GtkTreeIter* row, std::u16string_view name, Col
   g_object_unref(swatch);
 }
 
+// The chooser runs modal, in a main loop of its own; at most one is open.
+GtkDialog* open_chooser = nullptr;
+
 std::optional<ColorRef> AskGtk(GtkWidget* box, ColorRef current) {
   GtkWidget* toplevel = gtk_widget_get_toplevel(box);
   GtkWidget* dialog = gtk_color_chooser_dialog_new(
@@ -41,7 +44,10 @@ std::optional<ColorRef> AskGtk(GtkWidget* box, ColorRef current) {
   gtk_color_chooser_set_rgba(GTK_COLOR_CHOOSER(dialog), &start);
   gtk_window_set_keep_above(GTK_WINDOW(dialog), TRUE);
   std::optional<ColorRef> chosen;
-  if (gtk_dialog_run(GTK_DIALOG(dialog)) == GTK_RESPONSE_OK) {
+  open_chooser = GTK_DIALOG(dialog);
+  const gint response = gtk_dialog_run(GTK_DIALOG(dialog));
+  open_chooser = nullptr;
+  if (response == GTK_RESPONSE_OK) {
     GdkRGBA rgba{};
     gtk_color_chooser_get_rgba(GTK_COLOR_CHOOSER(dialog), &rgba);
     chosen = FromGdkRgba(rgba);
@@ -51,6 +57,10 @@ std::optional<ColorRef> AskGtk(GtkWidget* box, ColorRef current) {
 }
 
 }  // namespace
+
+void CancelOpenColorChooser() {
+  if (open_chooser != nullptr) gtk_dialog_response(open_chooser, GTK_RESPONSE_CANCEL);
+}
 
 GtkColorBox::GtkColorBox(std::function<void()> on_change)
     : on_change_(std::move(on_change)), chooser_(AskGtk) {

@@ -45,4 +45,8 @@ class GtkColorBox {
   bool updating_ = false;  // our own change of the selection
 };
 
+// Answers an open GTK colour chooser as Cancel, so that a program leaving
+// its main loop is not held inside the chooser's own until the user closes it.
+void CancelOpenColorChooser();
+
 }  // namespace velmorant

@@ -63,6 +63,7 @@ DialogWindow::DialogWindow(DialogWindowEvents events)
     : events_(std::move(events)),
       window_(GObjectPtr<GtkWidget>::Share(gtk_window_new(GTK_WINDOW_TOPLEVEL))) {
   signals_.Connect(window_.Get(), "destroy", G_CALLBACK(&DialogWindow::OnDestroy), this);
+  signals_.Connect(window_.Get(), "realize", G_CALLBACK(&DialogWindow::OnRealize), this);
   signals_.Connect(window_.Get(), "focus-in-event", G_CALLBACK(&DialogWindow::OnFocusIn), this);
 }
 
@@ -78,6 +79,15 @@ void DialogWindow::OnDestroy(GtkWidget*, gpointer self) {
   // The host deletes the dialog, and this object with it, from inside the call.
   std::function<void()> destroyed = std::move(window->events_.destroyed);
   if (destroyed) destroyed();
+}
+
+// Our dialogs are fixed-size boxes: moved and closed, never minimised or
+// maximised. Many window managers give a dialog that has no parent window
+// (the clock is not one) every button unless told.
+void DialogWindow::OnRealize(GtkWidget* widget, gpointer) {
+  if (GdkWindow* window = gtk_widget_get_window(widget)) {
+    gdk_window_set_functions(window, static_cast<GdkWMFunction>(GDK_FUNC_MOVE | GDK_FUNC_CLOSE));
+  }
 }
 
 gboolean DialogWindow::OnFocusIn(GtkWidget*, GdkEvent*, gpointer self) {

@@ -50,6 +50,7 @@ class DialogWindow {
 
  private:
   static void OnDestroy(GtkWidget*, gpointer self);
+  static void OnRealize(GtkWidget* widget, gpointer self);
   static gboolean OnFocusIn(GtkWidget*, GdkEvent*, gpointer self);
 
   DialogWindowEvents events_;

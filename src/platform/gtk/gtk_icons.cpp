@@ -6,11 +6,15 @@
 #include <gtk/gtk.h>
 #include <malloc.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "platform/cairo/app_icon_art.h"
 #include "platform/gtk/gtk_object_ptr.h"
 #include "platform/posix/executable_path.h"
 
@@ -46,14 +50,17 @@ PixbufPtr ReadPng(const std::string& path) {
 
 // Our files are read directly: the icon theme, once loaded, keeps its index
 // and caches of every theme folder in memory for as long as the program runs.
-// Empty when neither the build's copy beside the program nor the installed
-// one is there.
+// Looked for beside the program (the build's copy), then in the data folder
+// beside its prefix (a relocated install), then in the one the package
+// installs into (a copy of the program run from elsewhere). Empty when none
+// has it.
 std::string OwnFile(const char* name, int size) {
   const std::string folder = ProgramFolder();
   const std::string pixels = std::to_string(size);
-  for (const std::string& path :
-       {folder + "/icons/" + name + "-" + pixels + ".png",
-        folder + "/../share/icons/hicolor/" + pixels + "x" + pixels + "/apps/" + name + ".png"}) {
+  const std::string themed = "/icons/hicolor/" + pixels + "x" + pixels + "/apps/" + name + ".png";
+  for (const std::string& path : {folder + "/icons/" + name + "-" + pixels + ".png",
+                                  folder + "/../share" + themed,
+                                  std::string(VELMORANT_DATA_DIR) + themed}) {
     if (g_file_test(path.c_str(), G_FILE_TEST_IS_REGULAR)) return path;
   }
   return {};
@@ -64,16 +71,52 @@ PixbufPtr LoadOwnFile(const char* name, int size) {
   return path.empty() ? nullptr : ReadPng(path);
 }
 
-PixbufPtr Load(const char* name, int size) {
-  if (PixbufPtr own = LoadOwnFile(name, size)) return own;
-  return PixbufPtr(gtk_icon_theme_load_icon(gtk_icon_theme_get_default(), name, size,
-                                            GTK_ICON_LOOKUP_FORCE_SIZE, nullptr));
+// The last resort, which cannot miss: the icon drawn now by the renderer
+// that made the files, from premultiplied BGRA into straight RGBA.
+PixbufPtr Drawn(IconArt art, int size) {
+  try {
+    const CairoBitmap bitmap = DrawIcon(size, art);
+    const PixelBitmap view = bitmap.View();
+    PixbufPtr pixbuf(gdk_pixbuf_new(GDK_COLORSPACE_RGB, TRUE, 8, size, size));
+    if (!pixbuf || view.Empty()) return nullptr;
+    guchar* out = gdk_pixbuf_get_pixels(pixbuf.get());
+    const int stride = gdk_pixbuf_get_rowstride(pixbuf.get());
+    for (int y = 0; y < size; ++y) {
+      for (int x = 0; x < size; ++x) {
+        const uint32_t pixel = view.At(x, y);
+        const uint32_t alpha = pixel >> 24;
+        guchar* p = out + static_cast<ptrdiff_t>(y) * stride + x * 4;
+        for (int channel = 0; channel < 3; ++channel) {
+          const uint32_t value = (pixel >> (16 - 8 * channel)) & 0xFF;
+          p[channel] = static_cast<guchar>(alpha == 0 ? 0 : std::min<uint32_t>(255, (value * 255 + alpha / 2) / alpha));
+        }
+        p[3] = static_cast<guchar>(alpha);
+      }
+    }
+    return pixbuf;
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "velmorant: cannot draw an icon: %s\n", e.what());
+    return nullptr;
+  }
 }
 
-std::vector<PixbufPtr> OwnAppIcons() {
+PixbufPtr Load(const char* name, IconArt art, int size) {
+  if (PixbufPtr own = LoadOwnFile(name, size)) return own;
+  if (PixbufPtr themed = PixbufPtr(gtk_icon_theme_load_icon(
+          gtk_icon_theme_get_default(), name, size, GTK_ICON_LOOKUP_FORCE_SIZE, nullptr))) {
+    return themed;
+  }
+  return Drawn(art, size);
+}
+
+// The window icons in each size, our files or, failing those, drawn: a
+// window manager would otherwise show its generic icon.
+std::vector<PixbufPtr> AppIcons() {
   std::vector<PixbufPtr> icons;
   for (int size : kAppIconSizes) {
-    if (PixbufPtr icon = LoadOwnFile("velmorant", size)) icons.push_back(std::move(icon));
+    PixbufPtr icon = LoadOwnFile("velmorant", size);
+    if (!icon && size <= 128) icon = Drawn(IconArt::App, size);
+    if (icon) icons.push_back(std::move(icon));
   }
   return icons;
 }
@@ -131,7 +174,7 @@ gboolean GiveIconOnMap(GSignalInvocationHint*, guint, const GValue* params, gpoi
   constexpr const char* kGiven = "velmorant-icon-given";
   if (g_object_get_data(G_OBJECT(surface), kGiven) != nullptr) return TRUE;
   g_object_set_data(G_OBJECT(surface), kGiven, GINT_TO_POINTER(1));
-  SetNetWmIcon(surface, OwnAppIcons());
+  SetNetWmIcon(surface, AppIcons());
   // Freeing the large sizes and the property built from them raises glibc's
   // trim threshold: the heap would keep about a megabyte it no longer uses.
   malloc_trim(0);
@@ -140,17 +183,15 @@ gboolean GiveIconOnMap(GSignalInvocationHint*, guint, const GValue* params, gpoi
 
 }  // namespace
 
-PixbufPtr LoadAppIcon(int size) { return Load("velmorant", size); }
+PixbufPtr LoadAppIcon(int size) { return Load("velmorant", IconArt::App, size); }
 
-PixbufPtr LoadMakerIcon(int size) { return Load("brontavellicor", size); }
+PixbufPtr LoadMakerIcon(int size) { return Load("brontavellicor", IconArt::Maker, size); }
 
 void SetDefaultWindowIcon() {
   bool own = false;
   for (int size : kAppIconSizes) own = own || !OwnFile("velmorant", size).empty();
-  if (!own) {
-    if (gtk_icon_theme_has_icon(gtk_icon_theme_get_default(), "velmorant")) {
-      gtk_window_set_default_icon_name("velmorant");
-    }
+  if (!own && gtk_icon_theme_has_icon(gtk_icon_theme_get_default(), "velmorant")) {
+    gtk_window_set_default_icon_name("velmorant");
     return;
   }
   gpointer widget_class = g_type_class_ref(GTK_TYPE_WIDGET);
