@@ -27,9 +27,16 @@ enum class MenuCaption : int {
   Exit = 7,
 };
 
+// Index k of the dialog texts.
+enum class DialogText : int {
+  ColorChooserTitle = 0,
+  NoCompositorNote = 1,  // under the Face dialog's blending controls
+};
+
 // Each table is one flat array of three rows (Persian, Tajik, English); entry
 // k of language L sits at L * row length + k.
 extern const std::array<std::u16string_view, 3 * 8> MenuCaptions;
+extern const std::array<std::u16string_view, 3 * 2> DialogTexts;
 extern const std::array<std::u16string_view, 3 * 2> AmPmWords;
 extern const std::array<std::u16string_view, 3 * 7> WeekdayNames;
 extern const std::array<std::u16string_view, 3 * 12> GregorianMonthNames;
@@ -44,6 +51,10 @@ std::u16string_view TableEntry(const std::array<std::u16string_view, N>& table,
 
 inline std::u16string_view MenuCaptionText(LanguageId language, MenuCaption caption) {
   return TableEntry(MenuCaptions, language, static_cast<int>(caption));
+}
+
+inline std::u16string_view DialogTextOf(LanguageId language, DialogText text) {
+  return TableEntry(DialogTexts, language, static_cast<int>(text));
 }
 
 // Digits 0..9 become the extended Arabic-Indic digits U+06F0..U+06F9.

@@ -38,6 +38,19 @@ const std::array<std::u16string_view, 3 * 8> MenuCaptions = {
     u"Exit",
 };
 
+// Texts of the Linux dialogs, which the Windows program gets from the system.
+const std::array<std::u16string_view, 3 * 2> DialogTexts = {
+    // Persian
+    u"رنگ",
+    u"بدون کامپوزیتور، آمیختگی فقط تیره می‌کند.",
+    // Tajik
+    u"Ранг",
+    u"Бе композитор омехташавӣ танҳо тира мекунад.",
+    // English
+    u"Color",
+    u"Without a compositor, blending only darkens.",
+};
+
 // The two halves of the day: before noon (hours 0..11), from noon (12..23).
 const std::array<std::u16string_view, 3 * 2> AmPmWords = {
     // Persian

@@ -324,6 +324,32 @@ if command -v openbox >/dev/null; then
       fail "the Face and Info dialogs ask to be moved and closed only" \
         "$(for id in $(dialogs); do xprop -id "$id" WM_NAME _MOTIF_WM_HINTS _NET_WM_ALLOWED_ACTIONS; done | tr '\n' ' ')"
     fi
+    # "Custom...", the first entry of the Pin colour box (a named colour
+    # until then), opens GTK's colour chooser, titled in the interface
+    # language. It runs modal until answered: Exit below must still end the
+    # clock.
+    face=$(for id in $(dialogs); do [[ $(xprop -id "$id" WM_NAME) == *Face* ]] && echo "$id"; done)
+    read -r fx fy _ < <(geometry "${face:-0}")
+    xdotool windowactivate "${face:-0}" 2>/dev/null
+    sleep 0.3
+    xdotool mousemove $((fx + 236)) $((fy + 115)) click 1
+    sleep 0.5
+    xdotool key Home
+    sleep 0.3
+    xdotool key Return
+    # The Info dialog has gone: it closes when it loses the focus.
+    chooser_up() {
+      local id
+      for id in $(dialogs); do [[ $(xprop -id "$id" _NET_WM_NAME) == *'"Color"' ]] && return 0; done
+      return 1
+    }
+    if wait_for 1 chooser_up; then
+      chooser_open=1
+      pass "Custom... opens the colour chooser, titled in the interface language"
+    else
+      fail "Custom... opens the colour chooser, titled in the interface language" \
+        "$(for id in $(dialogs); do xprop -id "$id" _NET_WM_NAME; done | tr '\n' ' ')"
+    fi
   else
     fail "openbox manages the clock on every workspace" \
       "$(xprop -id "$clock_win" _NET_WM_DESKTOP 2>&1) $(head -3 "$work/openbox.log")"
@@ -337,7 +363,7 @@ wait_for 5 tooltip_is 1
 helper event "$item" "$id_exit"
 wait_exit "$clock_pid" 10
 if [[ $exit_code == 0 && $(reg_int Language) == 1 ]]; then
-  pass "Exit clicked in the exported menu saves and ends the clock"
+  pass "Exit clicked in the exported menu saves and ends the clock${chooser_open:+, the colour chooser open}"
 else
   fail "Exit clicked in the exported menu saves and ends the clock" \
     "exit code $exit_code, saved language '$(reg_int Language)'"

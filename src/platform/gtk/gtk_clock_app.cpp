@@ -73,7 +73,8 @@ class GtkClockApp {
                           registry_, auto_start_, bitmaps_, gdiplus_, direct2d_, relay_};
     form_ = std::make_unique<MainForm>(desktop);
     dialogs_ = std::make_unique<GtkDialogHost>(form_->Model().settings, *form_, app_icon_.get(),
-                                               maker_icon_.get());
+                                               maker_icon_.get(),
+                                               [this] { return form_->Language(); });
     relay_.Attach(dialogs_.get());
   }
 

@@ -35,10 +35,10 @@ void SetRow(GtkListStore* store, GtkTreeIter* row, std::u16string_view name, Col
 // The chooser runs modal, in a main loop of its own; at most one is open.
 GtkDialog* open_chooser = nullptr;
 
-std::optional<ColorRef> AskGtk(GtkWidget* box, ColorRef current) {
+std::optional<ColorRef> AskGtk(GtkWidget* box, ColorRef current, const std::string& title) {
   GtkWidget* toplevel = gtk_widget_get_toplevel(box);
   GtkWidget* dialog = gtk_color_chooser_dialog_new(
-      nullptr, GTK_IS_WINDOW(toplevel) ? GTK_WINDOW(toplevel) : nullptr);
+      title.empty() ? nullptr : title.c_str(), GTK_IS_WINDOW(toplevel) ? GTK_WINDOW(toplevel) : nullptr);
   gtk_color_chooser_set_use_alpha(GTK_COLOR_CHOOSER(dialog), FALSE);
   const GdkRGBA start = ToGdkRgba(current);
   gtk_color_chooser_set_rgba(GTK_COLOR_CHOOSER(dialog), &start);
@@ -63,7 +63,10 @@ void CancelOpenColorChooser() {
 }
 
 GtkColorBox::GtkColorBox(std::function<void()> on_change)
-    : on_change_(std::move(on_change)), chooser_(AskGtk) {
+    : on_change_(std::move(on_change)),
+      chooser_([this](GtkWidget* box, ColorRef current) {
+        return AskGtk(box, current, chooser_title_);
+      }) {
   store_ = gtk_list_store_new(kColumns, GDK_TYPE_PIXBUF, G_TYPE_STRING, G_TYPE_UINT);
   GtkTreeIter row;
   gtk_list_store_append(store_, &row);

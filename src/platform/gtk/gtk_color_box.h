@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <optional>
+#include <string>
 
 #include "render/face_settings.h"
 
@@ -31,6 +32,8 @@ class GtkColorBox {
   void SetItemHeight(int height);
   // Replaces GTK's colour chooser (tests answer for the user).
   void SetChooser(Chooser chooser) { chooser_ = std::move(chooser); }
+  // The title of GTK's colour chooser, in the interface language.
+  void SetChooserTitle(std::string title) { chooser_title_ = std::move(title); }
 
  private:
   static void OnChanged(GtkComboBox* combo, gpointer self);
@@ -38,6 +41,7 @@ class GtkColorBox {
 
   std::function<void()> on_change_;
   Chooser chooser_;
+  std::string chooser_title_;
   GtkListStore* store_ = nullptr;
   GtkWidget* combo_ = nullptr;  // referenced: it outlives no handler of ours
   GtkCellRenderer* swatch_ = nullptr;

@@ -1,11 +1,14 @@
 #include "platform/gtk/gtk_dialog_host.h"
 
+#include <utility>
+
 namespace velmorant {
 
 GtkDialogHost::GtkDialogHost(FaceSettings& settings, ClockPreview& preview, GdkPixbuf* app_icon,
-                             GdkPixbuf* maker_icon)
+                             GdkPixbuf* maker_icon, std::function<LanguageId()> language)
     : settings_(settings),
       preview_(preview),
+      language_(std::move(language)),
       app_icon_(GObjectPtr<GdkPixbuf>::Share(app_icon)),
       maker_icon_(GObjectPtr<GdkPixbuf>::Share(maker_icon)) {}
 
@@ -16,7 +19,10 @@ GtkDialogHost::~GtkDialogHost() {
 }
 
 void GtkDialogHost::ShowFaceDialog() {
-  if (!face_) face_ = std::make_unique<GtkFaceDialog>(settings_, preview_, EventsOf(Dialog::Face));
+  if (!face_) {
+    face_ = std::make_unique<GtkFaceDialog>(settings_, preview_, EventsOf(Dialog::Face),
+                                            language_ ? language_() : LanguageId::English);
+  }
   last_active_ = Dialog::Face;
   Present(face_->Window());
 }

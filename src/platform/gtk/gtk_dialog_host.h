@@ -3,6 +3,7 @@
 #include <gdk-pixbuf/gdk-pixbuf.h>
 #include <gtk/gtk.h>
 
+#include <functional>
 #include <memory>
 
 #include "app/ports/dialog_host.h"
@@ -20,8 +21,9 @@ namespace velmorant {
 class GtkDialogHost final : public DialogHost {
  public:
   // The icons may be null; the host keeps a reference to each.
+  // `language` tells the interface language when a dialog is built.
   GtkDialogHost(FaceSettings& settings, ClockPreview& preview, GdkPixbuf* app_icon,
-                GdkPixbuf* maker_icon);
+                GdkPixbuf* maker_icon, std::function<LanguageId()> language = {});
   ~GtkDialogHost() override;
   GtkDialogHost(const GtkDialogHost&) = delete;
   GtkDialogHost& operator=(const GtkDialogHost&) = delete;
@@ -43,6 +45,7 @@ class GtkDialogHost final : public DialogHost {
 
   FaceSettings& settings_;
   ClockPreview& preview_;
+  std::function<LanguageId()> language_;
   GObjectPtr<GdkPixbuf> app_icon_;
   GObjectPtr<GdkPixbuf> maker_icon_;
   GioShell shell_;

@@ -70,8 +70,8 @@ int32_t NumberOf(const std::array<GtkWidget*, N>& widgets, const void* widget) {
 }  // namespace
 
 GtkFaceDialog::GtkFaceDialog(FaceSettings& settings, ClockPreview& preview,
-                             DialogWindowEvents events)
-    : window_(std::move(events)), dialog_(settings, *this, preview) {
+                             DialogWindowEvents events, LanguageId language)
+    : window_(std::move(events)), language_(language), dialog_(settings, *this, preview) {
   Build();
 }
 
@@ -191,7 +191,38 @@ void GtkFaceDialog::Build() {
       signals.Connect(bar, "value-changed", G_CALLBACK(&GtkFaceDialog::OnValueChanged), this);
     }
   }
+  const std::string title = GtkText(DialogTextOf(language_, DialogText::ColorChooserTitle));
+  for (const auto& box : color_boxes_) {
+    if (box) box->SetChooserTitle(title);
+  }
+  // Without a compositor the X server shows premultiplied colours over
+  // black: the user should learn why blending darkens rather than shows the
+  // desktop. The note has the last row, under the track bars.
+  no_compositor_note_ = gtk_label_new(GtkText(DialogTextOf(language_, DialogText::NoCompositorNote)).c_str());
+  gtk_label_set_xalign(GTK_LABEL(no_compositor_note_), 0);
+  gtk_label_set_ellipsize(GTK_LABEL(no_compositor_note_), PANGO_ELLIPSIZE_END);
+  // In Persian it reads from the right; GTK mirrors the alignment with it.
+  if (language_ == LanguageId::Persian) {
+    gtk_widget_set_direction(no_compositor_note_, GTK_TEXT_DIR_RTL);
+  }
+  const ControlRect bar = PlaceOf(FaceControlKind::TrackBar, 1);
+  const ControlRect note = ScaleForDpi(
+      ControlRect{16, bar.top + bar.height, kFaceDialogClientWidth - 32,
+                  kFaceDialogClientHeight - bar.top - bar.height},
+      ppi);
+  gtk_widget_set_size_request(no_compositor_note_, note.width, note.height);
+  gtk_fixed_put(GTK_FIXED(fixed), no_compositor_note_, note.left, note.top);
+  GdkScreen* screen = gtk_widget_get_screen(window);
+  signals.Connect(screen, "composited-changed",
+                  G_CALLBACK(&GtkFaceDialog::OnCompositedChanged), this);
   gtk_widget_show_all(fixed);
+  gtk_widget_set_no_show_all(no_compositor_note_, TRUE);
+  OnCompositedChanged(screen, this);
+}
+
+void GtkFaceDialog::OnCompositedChanged(GdkScreen* screen, gpointer data) {
+  auto* self = static_cast<GtkFaceDialog*>(data);
+  gtk_widget_set_visible(self->no_compositor_note_, !gdk_screen_is_composited(screen));
 }
 
 void GtkFaceDialog::OnShow(GtkWidget*, gpointer self) {

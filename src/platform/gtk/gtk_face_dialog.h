@@ -5,6 +5,7 @@
 #include <array>
 #include <memory>
 
+#include "calendar/language.h"
 #include "dialogs/face_dialog.h"
 #include "platform/gtk/gtk_color_box.h"
 #include "platform/gtk/gtk_dialog_window.h"
@@ -16,7 +17,9 @@ namespace velmorant {
 // the dialog's handlers, which store every change at once.
 class GtkFaceDialog final : public FaceDialogView {
  public:
-  GtkFaceDialog(FaceSettings& settings, ClockPreview& preview, DialogWindowEvents events);
+  // `language` chooses the texts GTK shows that the dialog's own table lacks.
+  GtkFaceDialog(FaceSettings& settings, ClockPreview& preview, DialogWindowEvents events,
+                LanguageId language = LanguageId::English);
   ~GtkFaceDialog() override = default;
   GtkFaceDialog(const GtkFaceDialog&) = delete;
   GtkFaceDialog& operator=(const GtkFaceDialog&) = delete;
@@ -26,6 +29,8 @@ class GtkFaceDialog final : public FaceDialogView {
   GtkColorBox& ColorBox(FaceColorBox box) const;
   GtkToggleButton* CheckBox(FaceCheckBox box) const;
   GtkLabel* Label(FaceLabel label) const;
+  // Shown under the blending controls while no compositor runs.
+  GtkWidget* NoCompositorNote() const { return no_compositor_note_; }
 
   void SetCaption(std::u16string_view caption) override;
   void SetTrackBarPosition(FaceTrackBar bar, int32_t position) override;
@@ -39,6 +44,7 @@ class GtkFaceDialog final : public FaceDialogView {
   GtkWidget* MakeControl(const FaceControlLayout& control);
 
   static void OnShow(GtkWidget*, gpointer self);
+  static void OnCompositedChanged(GdkScreen* screen, gpointer self);
   static void OnToggled(GtkToggleButton* button, gpointer self);
   static void OnValueChanged(GtkRange* range, gpointer self);
   static gboolean OnButtonPress(GtkWidget* widget, GdkEventButton* event, gpointer self);
@@ -51,6 +57,8 @@ class GtkFaceDialog final : public FaceDialogView {
   std::array<GtkWidget*, 6> check_boxes_{};
   std::array<GtkWidget*, 7> labels_{};
   std::array<int, 7> label_room_{};  // the widest a label's text may be, 0: any
+  LanguageId language_;
+  GtkWidget* no_compositor_note_ = nullptr;
   FaceDialog dialog_;
 };
 

@@ -182,6 +182,35 @@ TEST_F(GtkDialogsTest, FaceDialogShowsTheSettingsAndChangesNone) {
   EXPECT_EQ(settings_, Edited());
 }
 
+// The dialog tests run on an X server without a compositor: the Face dialog
+// says, in the interface language, why blending darkens there.
+TEST_F(GtkDialogsTest, FaceDialogNotesTheMissingCompositorInTheInterfaceLanguage) {
+  if (gdk_screen_is_composited(gdk_screen_get_default())) GTEST_SKIP() << "a compositor runs";
+  const std::pair<LanguageId, const char*> cases[] = {
+      {LanguageId::Persian, "بدون کامپوزیتور، آمیختگی فقط تیره می‌کند."},
+      {LanguageId::Tajik, "Бе композитор омехташавӣ танҳо тира мекунад."},
+      {LanguageId::English, "Without a compositor, blending only darkens."}};
+  for (const auto& [language, text] : cases) {
+    GtkFaceDialog face(settings_, preview_, {}, language);
+    gtk_widget_show(GTK_WIDGET(face.Window()));
+    GtkWidget* note = face.NoCompositorNote();
+    EXPECT_TRUE(gtk_widget_get_visible(note)) << static_cast<int>(language);
+    EXPECT_STREQ(gtk_label_get_text(GTK_LABEL(note)), text);
+    EXPECT_EQ(gtk_widget_get_direction(note) == GTK_TEXT_DIR_RTL, language == LanguageId::Persian);
+    // It fits the dialog, under the last track bar.
+    int height = 0;
+    gtk_widget_get_size_request(note, nullptr, &height);
+    GtkAllocation bar{};
+    gtk_widget_get_allocation(GTK_WIDGET(face.TrackBar(FaceTrackBar::TrackBar1)), &bar);
+    GtkAllocation at{};
+    PumpPending();
+    gtk_widget_get_allocation(note, &at);
+    gtk_widget_get_allocation(GTK_WIDGET(face.TrackBar(FaceTrackBar::TrackBar1)), &bar);
+    EXPECT_GE(at.y, bar.y + bar.height);
+    EXPECT_GT(height, 0);
+  }
+}
+
 TEST_F(GtkDialogsTest, FaceControlsStoreAndRedraw) {
   GtkFaceDialog& face = OpenFace();
 
