@@ -96,21 +96,17 @@ else
 fi
 
 # A right click opens the menu at the pointer, as a popup of the layer
-# surface; its last item, Exit, saves and ends the clock. The menu is what
-# turned light since a screenshot taken just before the click: right of the
-# pointer and not left of it. The dial's own light hands and hub are in both
-# screenshots (a second moves them by a pixel or two), and the hover hint,
-# which can come up first under the sanitizers, is centred on the pointer.
-menu_rows() {  # screenshot, x, y: how far down from y column x has turned light since "before"
-  local column=(-crop "1x600+$2+$3" +repage)
-  /usr/bin/convert \( "$shots/$1.png" "${column[@]}" \) \( "$shots/before.png" "${column[@]}" \) \
-    +append -depth 8 txt:- 2>/dev/null |
-    awk -F'[(),: ]+' 'NR > 1 { light[$1, $2] = $3 > 215 && $4 > 215 && $5 > 215 }
-      END { for (y = 0; y < 600; y++) if (light[0, y] && !light[1, y]) last = y; else if (y - last > 4) break
-            print last + 0 }'
+# surface; its last item, Exit, saves and ends the clock. The menu is found by
+# its white background in a column just right of the pointer, and not left of
+# it. The dial's hands and pin are cream, never quite white, so wherever they
+# point they are not taken for the menu.
+menu_rows() {  # screenshot, x, y: how far down from y column x stays white (a menu's separators are thin)
+  /usr/bin/convert "$shots/$1.png" -crop "1x600+$2+$3" +repage -depth 8 txt:- 2>/dev/null |
+    awk -F'[(),]' 'NR > 1 { if ($3 >= 250 && $4 >= 250 && $5 >= 250) last = NR - 1; else if (NR - 1 - last > 4) exit }
+                   END { print last + 0 }'
 }
 mx=$((new_side / 2)) my=$((screen_h - side + new_side / 2))
-right_click_menu() { shot before && pointer move "$mx" "$my" down 3 up 3; }
+right_click_menu() { pointer move "$mx" "$my" down 3 up 3; }
 right_click_menu
 menu_up() {
   shot menu && rows=$(menu_rows menu $((mx + 20)) $((my + 4))) && ((rows > 60)) &&
