@@ -399,6 +399,30 @@ else
   fail "the copy said nothing on stderr" "$(head -3 "$copy_err" | tr '\n' '|')"
 fi
 
+# --- the tooltip follows the minute --------------------------------------------------
+# A host shows the tooltip it last read, so the item renews it as each minute
+# turns, without a hover. Started ten seconds before 10:15 (in Tajik, as
+# saved above).
+faketime_lib=$(find /usr/lib -name libfaketime.so.1 -print -quit 2>/dev/null)
+if [[ -n $faketime_lib ]]; then
+  # libfaketime comes after the sanitizer runtime in an ASan build.
+  ASAN_OPTIONS=${ASAN_OPTIONS:-}:verify_asan_link_order=0 \
+    LD_PRELOAD=$faketime_lib FAKETIME="@2024-06-04 10:14:50" "$bin" >"$work/minute.out" 2>"$work/minute.err" &
+  minute_pid=$!
+  started+=("$minute_pid")
+  minute_item=org.kde.StatusNotifierItem-$minute_pid-1
+  minute_registered() { grep -q "^registered $minute_item\$" "$work/watcher.log"; }
+  time_line() { "$tool" hint --lang 1 --at "2024-06-04T10:$1:00" | tr -d '\r' | sed -n 2p | sed 's/^ *//; s/ *$//'; }
+  tooltip_shows() { helper tooltip "$minute_item" | grep -q -F -- "$1"; }
+  if wait_for 20 minute_registered && tooltip_shows "$(time_line 14)" && wait_for 15 tooltip_shows "$(time_line 15)"; then
+    pass "the tooltip shows the new minute as it turns"
+  else
+    fail "the tooltip shows the new minute as it turns" "$(helper tooltip "$minute_item" | tr '\n' '|')"
+  fi
+  kill -TERM "$minute_pid"
+  wait_exit "$minute_pid" 10
+fi
+
 told() { grep -v '^velmorant: \(renderer\|time changed\|zone changed\)' "$clock_err"; }
 if [[ -z $(told) ]]; then pass "the clock said nothing on stderr"; else
   fail "the clock said nothing on stderr" "$(told | head -3 | tr '\n' '|')"
