@@ -280,8 +280,26 @@ if await_clock; then
     else
       fail "at double scale the menu opens at the click" "at $mx,$my for a click at 940,60"
     fi
-    xdotool key Escape
-    wait_for 5 menus_open 0
+    # Info, the item above Exit, opens the Info dialog: its icon is drawn at
+    # the device's pixels, as sharp as the 64-pixel icon file.
+    xdotool key Up Up Return
+    if wait_for 10 info_found; then
+      sleep 0.5
+      read -r ix iy _ < <(geometry "$info")
+      /usr/bin/import -window root "$work/info2.png"
+      /usr/bin/convert "$work/info2.png" -crop "64x64+$((ix + 32))+$((iy + 32))" +repage "$work/info2-icon.png"
+      dialog_bg=$(pixel "$work/info2.png" $((ix + 4)) $((iy + 4)))
+      /usr/bin/convert "$(dirname "$bin")/icons/velmorant-64.png" -background "$dialog_bg" -flatten \
+        "$work/icon64.png"
+      icon_off=$(differing "$work/info2-icon.png" "$work/icon64.png")
+      if ((icon_off < 200)); then pass "at double scale the Info dialog's icons are drawn at the device's pixels"; else
+        fail "at double scale the Info dialog's icons are drawn at the device's pixels" \
+          "$icon_off of 4096 pixels differ from the icon file"
+      fi
+      xdotool key Escape
+    else
+      fail "at double scale the Info dialog's icons are drawn at the device's pixels" "no dialog"
+    fi
   else
     fail "at double scale the menu opens at the click" "no menu"
   fi

@@ -31,6 +31,13 @@
 namespace velmorant {
 namespace {
 
+// The Info dialog draws its icons at 32 logical pixels; at double scale and
+// more they are drawn from a larger file, at the device's pixels.
+int IconPixels() {
+  GdkWindow* root = gdk_get_default_root_window();
+  return root != nullptr && gdk_window_get_scale_factor(root) > 1 ? 128 : 48;
+}
+
 // Every port of the clock, wired to one MainForm. Members are declared in the
 // order they are needed, so the form goes before the ports it uses.
 class GtkClockApp {
@@ -38,8 +45,8 @@ class GtkClockApp {
   GtkClockApp(SystemFacts& system, GtkSessionSignals& signals)
       : system_(system),
         signals_(signals),
-        app_icon_(LoadAppIcon(48)),
-        maker_icon_(LoadMakerIcon(48)),
+        app_icon_(LoadAppIcon(IconPixels())),
+        maker_icon_(LoadMakerIcon(IconPixels())),
         window_({
             .press = [this](MouseButton b, int32_t x, int32_t y) { form_->FormMouseDown(b, x, y); },
             .motion = [this](int32_t x, int32_t y) { form_->FormMouseMove(x, y); },

@@ -1,8 +1,10 @@
 #include "platform/gtk/gtk_info_dialog.h"
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
+#include "platform/cairo/cairo_handles.h"
 #include "platform/gtk/gtk_color.h"
 #include "platform/gtk/gtk_text.h"
 
@@ -92,15 +94,21 @@ GtkWidget* GtkInfoDialog::Placed(InfoLabel label) const {
   return label == InfoLabel::Label2 ? link_box_ : labels_[Index(label)];
 }
 
+// At a scale above one the icon is drawn at the device's pixels: a pixbuf
+// would be stretched from logical ones, blurred.
 void GtkInfoDialog::PlaceIcon(GdkPixbuf* icon, int32_t pixels_per_inch, int32_t top) {
   if (icon == nullptr) return;
+  const int scale = std::max(1, gtk_widget_get_scale_factor(window_.Widget()));
   const int32_t size = ScaleForDpi(kIconSize, pixels_per_inch);
+  const int32_t pixels = size * scale;
   GObjectPtr<GdkPixbuf> scaled;
-  if (gdk_pixbuf_get_width(icon) != size || gdk_pixbuf_get_height(icon) != size) {
+  if (gdk_pixbuf_get_width(icon) != pixels || gdk_pixbuf_get_height(icon) != pixels) {
     scaled = GObjectPtr<GdkPixbuf>::Adopt(
-        gdk_pixbuf_scale_simple(icon, size, size, GDK_INTERP_BILINEAR));
+        gdk_pixbuf_scale_simple(icon, pixels, pixels, GDK_INTERP_BILINEAR));
   }
-  GtkWidget* image = gtk_image_new_from_pixbuf(scaled ? scaled.Get() : icon);
+  const CairoSurfacePtr surface(
+      gdk_cairo_surface_create_from_pixbuf(scaled ? scaled.Get() : icon, scale, nullptr));
+  GtkWidget* image = gtk_image_new_from_surface(surface.get());
   gtk_fixed_put(GTK_FIXED(fixed_), image, InfoDialog::IconX(pixels_per_inch), top);
 }
 
