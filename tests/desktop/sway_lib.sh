@@ -38,7 +38,14 @@ swaymsg_as() {
 shot() { as_user /dev/null grim "$shots/$1.png" && [[ -s $shots/$1.png ]]; }
 # Each gesture ends with the pointer parked in the bottom right corner, out of
 # the screenshots (grim draws the cursor) and off the clock.
-pointer() { /usr/bin/python3 "$sway_lib_dir/rfb_pointer.py" "$vnc_port" "$@" move "$screen_w" "$screen_h"; }
+# A connection wayvnc refused, busy on a loaded machine, is tried once more:
+# nothing was sent on it.
+pointer() {
+  local gesture=(/usr/bin/python3 "$sway_lib_dir/rfb_pointer.py" "$vnc_port" "$@" move "$screen_w" "$screen_h")
+  "${gesture[@]}" 2>>"$work/pointer.err" && return 0
+  sleep 0.5
+  "${gesture[@]}" 2>>"$work/pointer.err"
+}
 
 sway_cleanup() {
   local status=$?

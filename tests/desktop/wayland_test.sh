@@ -102,9 +102,11 @@ fi
 # point they are not taken for the menu.
 menu_rows() {  # screenshot, x, y: how far down from y column x stays white (a menu's separators are thin)
   /usr/bin/convert "$shots/$1.png" -crop "1x600+$2+$3" +repage -depth 8 txt:- 2>/dev/null |
-    awk -F'[(),]' 'NR > 1 { if ($3 >= 250 && $4 >= 250 && $5 >= 250) last = NR - 1; else if (NR - 1 - last > 4) exit }
+    awk -F'[(),]' 'NR > 1 && !gap { if ($3 >= 250 && $4 >= 250 && $5 >= 250) last = NR - 1; else if (NR - 1 - last > 4) gap = 1 }
                    END { print last + 0 }'
 }
+# (awk reads to the end: leaving early would fail the pipeline on convert's
+# broken pipe, and with it the check.)
 mx=$((new_side / 2)) my=$((screen_h - side + new_side / 2))
 right_click_menu() { pointer move "$mx" "$my" down 3 up 3; }
 right_click_menu
@@ -133,7 +135,9 @@ else
   fail "saved place" "$saved"
 fi
 
-told() { grep -v '^velmorant: renderer' "$clock_err"; }
+# A step of the system clock is reported, and redraws the whole dial: it is
+# not a fault of the clock's.
+told() { grep -v '^velmorant: \(renderer\|time changed\|zone changed\)' "$clock_err"; }
 if [[ -z $(told) ]]; then pass "the clock said nothing on stderr"; else
   fail "the clock said nothing on stderr" "$(told | head -3 | tr '\n' '|')"
 fi
@@ -155,8 +159,13 @@ commits_since() {  # line: one line per commit of the surface after that line of
 }
 # A new minute redraws the whole face, so one commit of a few may be whole.
 ticks_logged() { (($(commits_since "$mark" | wc -l) >= 4)); }
-mark=$(wc -l <"$clock_err")
-if [[ -n $wl_surface ]] && wait_for 10 ticks_logged; then
+# Ticks measured across a step of the system clock are measured again.
+clock_stepped() { tail -n +"$mark" "$clock_err" | grep -q '^velmorant: time changed'; }
+for _ in 1 2 3; do
+  mark=$(wc -l <"$clock_err")
+  [[ -n $wl_surface ]] && wait_for 10 ticks_logged && ! clock_stepped && break
+done
+if [[ -n $wl_surface ]] && ticks_logged; then
   big=$(commits_since "$mark" | head -4 | awk -v side="$new_side" '
     { for (i = 2; i <= NF; i++) { split($i, r, "x"); if (r[1] * r[2] > side * side / 4) { n++; break } } }
     END { print n + 0 }')
@@ -193,7 +202,7 @@ w.show_all(); Gtk.main()' >"$work/cover.err" 2>&1 &
   fi
   kill -TERM "$(cat "$run/cover.pid")"
 else
-  fail "On Top" "no menu"
+  fail "On Top" "no menu, or the click on it failed: $(tail -2 "$work/pointer.err" 2>/dev/null | tr "\n" " ")"
 fi
 saved_box=$box
 
@@ -210,7 +219,7 @@ saved="$(reg_int Fx) $(reg_int Fy) $(reg_int Fw)"
 if [[ $saved == "0 0 300" ]]; then pass "the saved place agrees with the screen"; else
   fail "the saved place after the output change" "$saved"
 fi
-told_wl() { grep -av '^\[\|^velmorant: renderer\|^velmorant: surface' "$clock_err"; }
+told_wl() { grep -av '^\[\|^velmorant: \(renderer\|surface\|time changed\|zone changed\)' "$clock_err"; }
 if [[ -z $(told_wl) ]]; then pass "nothing on stderr through output changes"; else
   fail "nothing on stderr through output changes" "$(told_wl | head -3 | tr '\n' '|')"
 fi
