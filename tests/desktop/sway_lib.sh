@@ -88,7 +88,7 @@ CONF
   session_env=(WLR_BACKENDS=headless WLR_RENDERER=pixman WLR_LIBINPUT_NO_DEVICES=1)
   as_user "$run/sway.pid" sway -c "$work/sway.conf" >"$work/sway.log" 2>&1 &
   wait_for 10 test -s "$run/sway.pid" && sway_pid=$(cat "$run/sway.pid") && started+=("$sway_pid")
-  socket_up() { ls "$XDG_RUNTIME_DIR"/wayland-* 2>/dev/null | grep -v lock | head -1; }
+  socket_up() { ls "$XDG_RUNTIME_DIR"/wayland-* 2>/dev/null | grep -v '\.lock$' | head -1; }
   if ! wait_for 15 socket_up >/dev/null; then
     echo "sway did not start:"; tail -5 "$work/sway.log"; exit 1
   fi
