@@ -308,4 +308,32 @@ else
     "no window; $(running "$clock_pid" && echo running || echo ended); stderr: $(head -3 "$clock_err")"
 fi
 
+# --- the outline follows the Face dialog ------------------------------------------
+# With the back face fully clear and no compositor, the window's outline is
+# the ring, the dots and the hands: Dots, Spots and Frame unticked in the Face
+# dialog, lying over the clock, take the ring out of it at once, or it stays
+# as black marks.
+kill -TERM "$clock_pid"
+wait_exit "$clock_pid" 10
+write_settings
+# The clock where the dialog, centred, overlaps it.
+sed -i 's/"BLB"=dword:0000000a/"BLB"=dword:00000020/; s/"Fx"=dword:00000172/"Fx"=dword:000000fa/' "$reg"
+start_clock outline
+outline() { xwininfo -shape -id "$clock_win" | sed -n 's/.*Window shape extents: *//p'; }
+face_up() { face=$(find_window "Velmorant Face Colours" "$clock_pid"); }
+if open_menu && xdotool key Down Return && wait_for 10 face_up; then
+  read -r fx fy _ < <(geometry "$face")
+  outline_before=$(outline)
+  outline_changed() { [[ -n $(outline) && $(outline) != "$outline_before" ]]; }
+  for y in 200 144 88; do  # Dots, Spots, Frame
+    xdotool mousemove $((fx + 24)) $((fy + y)) click 1
+    sleep 0.3
+  done
+  if wait_for 3 outline_changed; then pass "unticking Dots, Spots and Frame takes the ring out of the window's outline"; else
+    fail "unticking Dots, Spots and Frame takes the ring out of the window's outline" "still $(outline)"
+  fi
+else
+  fail "unticking Dots, Spots and Frame takes the ring out of the window's outline" "no Face dialog"
+fi
+
 exit 0

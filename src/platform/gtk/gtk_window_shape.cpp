@@ -152,6 +152,11 @@ bool WindowShape::Update(GtkWidget* window, const PixelBitmap& frame, int32_t si
 void WindowShape::Apply(GtkWidget* window) const {
   gtk_widget_input_shape_combine_region(window, input_.region.get());
   if (outlines_ == Outlines::InputAndDrawn) {
+    // GDK does not always pass a replaced outline on to the X server: when
+    // the Face dialog, lying over the clock, took the ring and the dots away,
+    // the window kept the old one, and without a compositor they stayed as
+    // black marks. Cleared first, the new outline is always sent.
+    gtk_widget_shape_combine_region(window, nullptr);
     gtk_widget_shape_combine_region(window, drawn_.region.get());
   }
 }
