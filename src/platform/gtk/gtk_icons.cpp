@@ -6,7 +6,6 @@
 #include <gtk/gtk.h>
 #include <malloc.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <stdexcept>
@@ -15,6 +14,7 @@
 #include <vector>
 
 #include "platform/cairo/app_icon_art.h"
+#include "platform/cairo/cairo_handles.h"
 #include "platform/gtk/gtk_object_ptr.h"
 #include "platform/posix/executable_path.h"
 
@@ -72,28 +72,14 @@ PixbufPtr LoadOwnFile(const char* name, int size) {
 }
 
 // The last resort, which cannot miss: the icon drawn now by the renderer
-// that made the files, from premultiplied BGRA into straight RGBA.
+// that made the files.
 PixbufPtr Drawn(IconArt art, int size) {
   try {
     const CairoBitmap bitmap = DrawIcon(size, art);
     const PixelBitmap view = bitmap.View();
-    PixbufPtr pixbuf(gdk_pixbuf_new(GDK_COLORSPACE_RGB, TRUE, 8, size, size));
-    if (!pixbuf || view.Empty()) return nullptr;
-    guchar* out = gdk_pixbuf_get_pixels(pixbuf.get());
-    const int stride = gdk_pixbuf_get_rowstride(pixbuf.get());
-    for (int y = 0; y < size; ++y) {
-      for (int x = 0; x < size; ++x) {
-        const uint32_t pixel = view.At(x, y);
-        const uint32_t alpha = pixel >> 24;
-        guchar* p = out + static_cast<ptrdiff_t>(y) * stride + x * 4;
-        for (int channel = 0; channel < 3; ++channel) {
-          const uint32_t value = (pixel >> (16 - 8 * channel)) & 0xFF;
-          p[channel] = static_cast<guchar>(alpha == 0 ? 0 : std::min<uint32_t>(255, (value * 255 + alpha / 2) / alpha));
-        }
-        p[3] = static_cast<guchar>(alpha);
-      }
-    }
-    return pixbuf;
+    const CairoSurfacePtr surface = WrapPixels(view.Pixels(), size, size, view.Stride());
+    if (!surface) return nullptr;
+    return PixbufPtr(gdk_pixbuf_get_from_surface(surface.get(), 0, 0, size, size));
   } catch (const std::exception& e) {
     std::fprintf(stderr, "velmorant: cannot draw an icon: %s\n", e.what());
     return nullptr;
