@@ -235,16 +235,21 @@ end_clock() {  # ends the running copy with SIGTERM, which saves
   wait_exit "$clock_pid" 10
 }
 
-# The clock's viewable dialog window (the Info dialog has an empty title):
-# sets info.
-info_found() {
+# The clock's viewable dialog windows, one per line.
+dialogs() {
   local id rest
   while read -r id rest; do
     [[ $(xprop -id "$id" _NET_WM_PID 2>/dev/null) == *" = $clock_pid" ]] || continue
     [[ $(xprop -id "$id" _NET_WM_WINDOW_TYPE 2>/dev/null) == *_DIALOG* ]] || continue
-    viewable "$id" && info=$id && return 0
+    viewable "$id" && echo "$id"
   done < <(all_windows)
-  return 1
+}
+
+# The clock's viewable dialog window (the Info dialog has an empty title):
+# sets info.
+info_found() {
+  info=$(dialogs | head -1)
+  [[ -n $info ]]
 }
 
 # The renderer the clock last said it draws with (VELMORANT_TRACE); Wine's

@@ -120,11 +120,14 @@ else
 fi
 
 # --- the icon ------------------------------------------------------------------
-mapfile -t pixmaps < <(helper pixmaps "$item")
 icon_png=$(dirname "$bin")/icons/velmorant-48.png
 want_centre=$(pixel "$icon_png" 24 24)
-if [[ ${pixmaps[0]:-} == "16x16 22x22 24x24 32x32 48x48" &&
-  ${pixmaps[1]:-} == "bytes 9216 corner-alpha 0 centre-alpha 255 centre-rgb ${want_centre#\#}" ]]; then
+pixmaps_are_the_files() {  # item: its five sizes, the 48 one with the icon file's pixels
+  mapfile -t pixmaps < <(helper pixmaps "$1")
+  [[ ${pixmaps[0]:-} == "16x16 22x22 24x24 32x32 48x48" &&
+    ${pixmaps[1]:-} == "bytes 9216 corner-alpha 0 centre-alpha 255 centre-rgb ${want_centre#\#}" ]]
+}
+if pixmaps_are_the_files "$item"; then
   pass "IconPixmap holds the five sizes as ARGB in network order, the icon file's pixels"
 else
   fail "IconPixmap holds the five sizes as ARGB in network order, the icon file's pixels" \
@@ -303,13 +306,6 @@ if command -v openbox >/dev/null; then
     # move of those, by its own design), and openbox offers no maximise.
     helper event "$item" "$id_face"
     helper event "$item" "$id_info"
-    dialogs() {
-      local id rest
-      while read -r id rest; do
-        [[ $(xprop -id "$id" _NET_WM_PID 2>/dev/null) == *" = $clock_pid" &&
-          $(xprop -id "$id" _NET_WM_WINDOW_TYPE 2>/dev/null) == *_DIALOG* ]] && viewable "$id" && echo "$id"
-      done < <(all_windows)
-    }
     dialogs_up() { (($(dialogs | wc -l) == 2)); }
     move_and_close_only() {
       local id
@@ -380,9 +376,7 @@ started+=("$copy_pid")
 copy_item=org.kde.StatusNotifierItem-$copy_pid-1
 copy_registered() { grep -q "^registered $copy_item\$" "$work/watcher.log"; }
 if wait_for 20 copy_registered; then
-  mapfile -t pixmaps < <(helper pixmaps "$copy_item")
-  if [[ ${pixmaps[0]:-} == "16x16 22x22 24x24 32x32 48x48" &&
-    ${pixmaps[1]:-} == "bytes 9216 corner-alpha 0 centre-alpha 255 centre-rgb ${want_centre#\#}" ]]; then
+  if pixmaps_are_the_files "$copy_item"; then
     pass "a copy of the program without its icon files draws the same icons"
   else
     fail "a copy of the program without its icon files draws the same icons" \

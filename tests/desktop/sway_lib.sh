@@ -4,7 +4,7 @@
 # desktop_lib.sh, set screen_w, screen_h and bg, then:
 #   sway_requirements [more tools...] || exit 77
 #   sway_start NAME CLOCK   # the clock is copied to $bin, with its icons
-# and use as_user, swaymsg_as, shot and pointer. sway_config_extra holds more
+# and use as_user, swaymsg_as, shot, pixel and pointer. sway_config_extra holds more
 # lines for sway's configuration; sway_xwayland=enable starts Xwayland too.
 sway_lib_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 
@@ -36,6 +36,10 @@ swaymsg_as() {
   as_user /dev/null env SWAYSOCK="$sock" swaymsg "$@"
 }
 shot() { as_user /dev/null grim "$shots/$1.png" && [[ -s $shots/$1.png ]]; }
+pixel() {  # screenshot tag, x, y: "#rrggbb"
+  /usr/bin/convert "$shots/$1.png" -format "%[hex:u.p{$2,$3}]" info: 2>/dev/null |
+    sed 's/^\(......\).*/#\L\1/'
+}
 # Each gesture ends with the pointer parked in the bottom right corner, out of
 # the screenshots (grim draws the cursor) and off the clock.
 # A connection wayvnc refused, busy on a loaded machine, is tried once more:

@@ -20,10 +20,6 @@ dial_box() {
     -bordercolor "$bg" -border 1 -trim \
     -format '%[fx:page.x-1] %[fx:page.y-1] %w %h' info: 2>/dev/null
 }
-pixel() {  # file, x, y: "#rrggbb"
-  /usr/bin/convert "$shots/$1.png" -format "%[hex:u.p{$2,$3}]" info: 2>/dev/null |
-    sed 's/^\(......\).*/#\L\1/'
-}
 
 clock_env=()
 start_clock() {
