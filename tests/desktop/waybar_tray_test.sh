@@ -73,10 +73,6 @@ bar_box() {
     -format "%[fx:page.x-1] %[fx:page.y-1+$bar_y] %w %h" info: 2>/dev/null | grep -v "^-"
 }
 bar_up() { shot bar && [[ -z $(bar_box bar) ]] && [[ $(pixel bar 10 $((bar_y + 5))) == "$bar_bg" ]]; }
-pixel() {  # tag, x, y: "#rrggbb"
-  /usr/bin/convert "$shots/$1.png" -format "%[hex:u.p{$2,$3}]" info: 2>/dev/null |
-    sed 's/^\(......\).*/#\L\1/'
-}
 # What changed between two screenshots below the dial and above `bottom`, but
 # for the parked pointer's corner: "x y w h" on the screen, or nothing.
 changed_box() {  # tag, tag, bottom
@@ -244,7 +240,8 @@ if running "$clock_pid"; then
   wait_for 10 ended "$clock_pid"
 fi
 
-told() { grep -av '^\[\|^velmorant: renderer\|^velmorant: surface' "$clock_err"; }
+# A step of the system clock is reported, and is not a fault of the clock's.
+told() { grep -av '^\[\|^velmorant: \(renderer\|surface\|time changed\|zone changed\)' "$clock_err"; }
 if [[ -z $(told) ]]; then pass "the clock said nothing on stderr"; else
   fail "the clock said nothing on stderr" "$(told | head -3 | tr '\n' '|')"
 fi
