@@ -144,6 +144,15 @@ clock_env=(WAYLAND_DEBUG=1) clock_err=$work/clock-wl.err
 start_clock
 box="0 $((screen_h - side)) $new_side $new_side"
 settle again "$box" || fail "the clock comes back where it was saved" "$(dial_box again)"
+# A new scale keeps the dial where it is on the screen, and as large: the
+# clock lives in device pixels, which grim's screenshots count.
+swaymsg_as output HEADLESS-1 scale 2 >/dev/null
+if settle output-scale2 "$box"; then pass "a new scale keeps the dial's place and size on the screen"; else
+  fail "a new scale keeps the dial's place and size on the screen" "$(dial_box output-scale2)"
+fi
+swaymsg_as output HEADLESS-1 scale 1 >/dev/null
+swaymsg_as seat - cursor set "$screen_w" "$screen_h" >/dev/null  # parked again: it kept its logical place
+settle output-scale1 "$box" || fail "back at scale 1" "$(dial_box output-scale1)"
 # The layer surface's wl_surface, and each commit's damage on it, "w h ..."
 # per commit from the mark on.
 wl_surface=$(grep -ao 'get_layer_surface(new id [^,]*, wl_surface@[0-9]*' "$clock_err" | tail -1 | sed 's/.*wl_surface@//')
@@ -167,6 +176,12 @@ if [[ -n $wl_surface ]] && ticks_logged; then
     END { print n + 0 }')
   if ((big <= 1)); then pass "a tick damages only the second hand's rectangles"; else
     fail "a tick damages only the second hand's rectangles" "$(commits_since "$mark" | head -3 | tr '\n' '|')"
+  fi
+  # Ticks take turns with two buffers made once: no new memory, pool or buffer.
+  made=$(tail -n +"$mark" "$clock_err" | grep -ac 'create_pool\|create_buffer')
+  buffers=$(tail -n +"$mark" "$clock_err" | grep -ao "wl_surface@$wl_surface\.attach(wl_buffer@[0-9]*" | sort -u | wc -l)
+  if ((made == 0 && buffers >= 1 && buffers <= 2)); then pass "ticks allocate nothing: two buffers in turn"; else
+    fail "ticks allocate nothing: two buffers in turn" "$made made, $buffers buffers attached"
   fi
 else
   fail "a tick damages only the second hand's rectangles" "surface ${wl_surface:-?}, no commits logged"

@@ -47,6 +47,7 @@ GtkClockWindow::GtkClockWindow(ClockWindowEvents events) : events_(std::move(eve
   g_signal_connect(window_, "delete-event", G_CALLBACK(OnDelete), this);
   g_signal_connect(window_, "configure-event", G_CALLBACK(OnConfigure), this);
   g_signal_connect(window_, "query-tooltip", G_CALLBACK(OnQueryTooltip), this);
+  g_signal_connect(window_, "notify::scale-factor", G_CALLBACK(OnScaleChanged), this);
 
   GdkDisplay* display = gtk_widget_get_display(window_);
   hand_ = gdk_cursor_new_for_display(display, GDK_HAND2);
@@ -79,6 +80,7 @@ void GtkClockWindow::Show() {
   visible_ = true;
   // The window appears with its first frame, in place, never empty or at 0, 0.
   if (presented_) {
+    placed_scale_ = WidgetScale(window_);
     surface_->Place(shown_.placement);
     // A desktop clock shows on every workspace. Asked for at each show: a
     // window manager forgets it when the window is withdrawn.
@@ -169,6 +171,7 @@ void GtkClockWindow::Present(const Presentation& p) {
   if (newly_mapped) {
     Show();
   } else if (moved || resized) {
+    placed_scale_ = WidgetScale(window_);
     surface_->Place(shown_.placement);
   }
   // A render can change the dial's outline; a tick of the second hand or a
@@ -179,6 +182,23 @@ void GtkClockWindow::Present(const Presentation& p) {
                           .resized = resized,
                           .whole = whole,
                           .changes = p.changes});
+}
+
+void GtkClockWindow::OnScaleChanged(GtkWidget*, GParamSpec*, gpointer self) {
+  static_cast<GtkClockWindow*>(self)->Rescale();
+}
+
+// The clock keeps its place and size in device pixels, where the screen is
+// measured: a new scale gives the window a new logical place, size and
+// outline, and a frame drawn again at that size.
+void GtkClockWindow::Rescale() {
+  if (!presented_ || WidgetScale(window_) == placed_scale_) return;
+  placed_scale_ = WidgetScale(window_);
+  FrameChanges all;
+  all.MarkAll();
+  surface_->Place(shown_.placement);
+  surface_->Reshape(shown_, all, true);
+  if (mapped_) surface_->Show(shown_, {.resized = true, .whole = true, .changes = all});
 }
 
 gboolean GtkClockWindow::OnDraw(GtkWidget*, cairo_t* cr, gpointer data) {

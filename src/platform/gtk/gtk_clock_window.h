@@ -62,12 +62,14 @@ class GtkClockWindow final : public ClockWindow {
   static gboolean OnLeave(GtkWidget*, GdkEventCrossing* event, gpointer self);
   static gboolean OnDelete(GtkWidget*, GdkEvent*, gpointer self);
   static gboolean OnConfigure(GtkWidget*, GdkEventConfigure* event, gpointer self);
+  static void OnScaleChanged(GtkWidget*, GParamSpec*, gpointer self);
   static gboolean OnQueryTooltip(GtkWidget*, gint, gint, gboolean, GtkTooltip* tooltip,
                                  gpointer self);
   void HideHint();
 
   WindowPoint PointerAt(PointerStep step, double x, double y, double x_root, double y_root);
   void TakeFrame(std::shared_ptr<const OwnedBitmap> frame);
+  void Rescale();
 
   ClockWindowEvents events_;
   GtkWidget* window_ = nullptr;
@@ -77,6 +79,8 @@ class GtkClockWindow final : public ClockWindow {
   bool mapped_ = false;
   bool on_top_ = false;
   bool presented_ = false;
+  // The scale the window was last placed and drawn at.
+  int placed_scale_ = 0;
   std::string hint_;
   HintExpiry hint_expiry_{[this] { HideHint(); }};
 

@@ -7,16 +7,9 @@
 #include <sys/ipc.h>
 #include <sys/shm.h>
 
-#include <algorithm>
 #include <bit>
-#include <cstring>
 
 namespace velmorant {
-
-uint32_t FadePixel(uint32_t argb, uint32_t alpha) {
-  return FadeChannel(argb >> 24, alpha) << 24 | FadeChannel((argb >> 16) & 0xff, alpha) << 16 |
-         FadeChannel((argb >> 8) & 0xff, alpha) << 8 | FadeChannel(argb & 0xff, alpha);
-}
 
 // The image, the memory behind it and the server's attachment, undone in the
 // reverse order. The segment is marked for removal as soon as the server has
@@ -106,27 +99,13 @@ void ShmPresenter::Put(const PixelBitmap& frame, int32_t side, uint32_t alpha,
   image->bytes_per_line = side * static_cast<int32_t>(sizeof(uint32_t));
   const PixelRect whole{0, 0, side, side};
   const auto put = [&](PixelRect rect) {
-    const PixelRect on_frame = frame.Clip(rect);
-    const int32_t left = std::max(on_frame.left, 0);
-    const int32_t top = std::max(on_frame.top, 0);
-    const int32_t right = std::min(on_frame.left + on_frame.width, side);
-    const int32_t bottom = std::min(on_frame.top + on_frame.height, side);
-    if (right <= left || bottom <= top) return;
-    for (int32_t y = top; y < bottom; ++y) {
-      const uint32_t* from = frame.Row(y) + left;
-      auto* to = reinterpret_cast<uint32_t*>(image->data + static_cast<ptrdiff_t>(y) *
-                                                               image->bytes_per_line) +
-                 left;
-      if (alpha >= 255) {
-        std::memcpy(to, from, static_cast<size_t>(right - left) * sizeof(uint32_t));
-      } else {
-        std::transform(from, from + (right - left), to,
-                       [alpha](uint32_t argb) { return FadePixel(argb, alpha); });
-      }
-    }
-    XShmPutImage(segment_->display, GDK_WINDOW_XID(window_), segment_->gc, image, left, top,
-                 left, top, static_cast<unsigned>(right - left),
-                 static_cast<unsigned>(bottom - top), False);
+    const PixelRect copied =
+        CopyFaded(frame, rect, side, alpha, reinterpret_cast<uint8_t*>(image->data),
+                  image->bytes_per_line);
+    if (copied.width <= 0) return;
+    XShmPutImage(segment_->display, GDK_WINDOW_XID(window_), segment_->gc, image, copied.left,
+                 copied.top, copied.left, copied.top, static_cast<unsigned>(copied.width),
+                 static_cast<unsigned>(copied.height), False);
   };
   if (changes.All()) {
     put(whole);

@@ -5,18 +5,10 @@
 #include <cstdint>
 #include <memory>
 
+#include "platform/gtk/faded_copy.h"
 #include "render/clock_model.h"
 
 namespace velmorant {
-
-// The faded value of one premultiplied channel, rounded as pixman rounds a
-// constant mask, so that a window painted through cairo and one put through
-// shared memory show the same pixels.
-constexpr uint32_t FadeChannel(uint32_t value, uint32_t alpha) {
-  const uint32_t t = value * alpha + 0x80;
-  return (t + (t >> 8)) >> 8;
-}
-uint32_t FadePixel(uint32_t argb, uint32_t alpha);
 
 // Puts the rectangles a tick changed straight onto the clock's X11 window
 // from a shared-memory image: one batch of requests, no reply, and nothing

@@ -55,6 +55,8 @@ void WaylandClockSurface::Prepare() {
   // program: a layer surface is closed only by the compositor, when its
   // output goes.
   g_signal_connect(window_, "delete-event", G_CALLBACK(OnClosed), this);
+  buffers_ = WaylandShmBuffers::Create(display_);
+  if (!buffers_) TraceOutput("drawn through GTK's buffers");
 }
 
 // The window is gone by now, and its handlers with it.
@@ -156,22 +158,50 @@ void WaylandClockSurface::Reshape(const ShownFrame& frame, const FrameChanges& c
   ReshapeFor(window_, shape_, frame, changes, rebuild);
 }
 
-// GTK damages and attaches only what was queued, on its next frame; a move
-// alone changes margins and attaches nothing.
-void WaylandClockSurface::Show(const ShownFrame&, const FrameUpdate& update) {
-  if (update.first || update.resized || update.whole) {
+// A new size must come through GTK, which answers the compositor's configure
+// with a buffer of that size; so does the first frame of a mapping.
+void WaylandClockSurface::Show(const ShownFrame& frame, const FrameUpdate& update) {
+  FrameChanges all;
+  all.MarkAll();
+  const FrameChanges& changes = update.whole ? all : update.changes;
+  const bool gtk_draws = update.first || update.resized || !buffers_;
+  if (!gtk_draws) {
+    GdkWindow* gdk_window = gtk_widget_get_window(window_);
+    wl_surface* surface =
+        gdk_window != nullptr ? gdk_wayland_window_get_wl_surface(gdk_window) : nullptr;
+    if (buffers_->Present(surface, WidgetScale(window_), frame.bitmap, frame.placement.Fw,
+                          static_cast<uint32_t>(frame.total_alpha), changes)) {
+      gtk_behind_ = gtk_behind_ || !changes.None();
+      return;
+    }
+  } else if (buffers_) {
+    buffers_->Missed(all);
+  }
+  if (gtk_draws || gtk_behind_ || changes.All()) {
     gtk_widget_queue_draw(window_);
     return;
   }
   const int scale = WidgetScale(window_);
-  for (const PixelRect& r : update.changes) {
+  for (const PixelRect& r : changes) {
     const LogicalRect l = ToLogical({r.left, r.top, r.width, r.height}, scale);
     gtk_widget_queue_draw_area(window_, l.x, l.y, l.width, l.height);
   }
 }
 
 void WaylandClockSurface::Draw(cairo_t* cr, const ShownFrame& frame) {
-  PaintFrame(cr, frame, WidgetScale(window_));
+  const int scale = WidgetScale(window_);
+  PaintFrame(cr, frame, scale);
+  GdkRectangle clip{};
+  const bool whole = gdk_cairo_get_clip_rectangle(cr, &clip) == FALSE ||
+                     (clip.x <= 0 && clip.y <= 0 &&
+                      clip.x + clip.width >= gtk_widget_get_allocated_width(window_) &&
+                      clip.y + clip.height >= gtk_widget_get_allocated_height(window_));
+  if (whole) {
+    gtk_behind_ = false;
+  } else if (gtk_behind_) {
+    // Outside the clip GTK's buffer still shows an older frame.
+    gtk_widget_queue_draw(window_);
+  }
 }
 
 }  // namespace velmorant

@@ -4,12 +4,14 @@
 
 #include "platform/gtk/gtk_clock_surface.h"
 #include "platform/gtk/gtk_window_shape.h"
+#include "platform/gtk/wayland_shm_buffers.h"
 
 namespace velmorant {
 
 // The clock as a layer surface anchored at the primary output's top left,
-// placed by its margins, drawn through GTK's own buffers with only the
-// changed rectangles damaged, and taking the pointer only where the dial is.
+// placed by its margins, and taking the pointer only where the dial is. GTK
+// draws its first frame and each new size; every other frame goes through
+// two buffers of the clock's own, with only the changed rectangles damaged.
 class WaylandClockSurface final : public ClockSurface {
  public:
   explicit WaylandClockSurface(GtkWidget* window) : window_(window) {}
@@ -45,6 +47,10 @@ class WaylandClockSurface final : public ClockSurface {
   std::optional<LogicalRect> placed_;
   // Where the clock was when a button went down, while one is held.
   std::optional<WindowPlacement> pressed_at_;
+  std::unique_ptr<WaylandShmBuffers> buffers_;
+  // The clock's own buffers showed frames since GTK last drew the whole
+  // window: GTK's buffer is out of date outside what it redraws.
+  bool gtk_behind_ = false;
 };
 
 }  // namespace velmorant
