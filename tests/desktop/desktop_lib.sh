@@ -304,3 +304,64 @@ start_compositor() {  # sets compositor_pid
   started+=("$compositor_pid")
   wait_for 10 compositor_up
 }
+
+# The clock's XEmbed icon in trayer's panel: sets plug.
+tray_plug_found() {
+  local panel
+  panel=$(toplevels | awk '/\("panel" "trayer"\)/ {print $1; exit}')
+  plug=$(xwininfo -id "${panel:-0}" -tree 2>/dev/null |
+    awk '/"Velmorant": \("velmorant"/ {print $1; exit}')
+  [[ -n $plug ]]
+}
+
+# Compares the icon in the tray with our icon file of the tray's height,
+# flattened on the panel's colour at the slot's corner. Prints how many
+# pixels differ, or why it cannot tell; true when fewer than one in fifty do.
+tray_icon_sharp() {  # screenshot, folder of the icon files, name for the crops
+  local x y w h s bg off
+  tray_plug_found || { echo "no icon in the tray"; return 1; }
+  read -r x y w h < <(geometry "$plug")
+  s=$((w < h ? w : h))
+  [[ -r $2/velmorant-$s.png ]] || { echo "a ${w}x$h slot, and no icon file of $s pixels"; return 1; }
+  bg=$(pixel "$1" "$x" "$y")
+  /usr/bin/convert "$1" -crop "${s}x${s}+$((x + (w - s) / 2))+$((y + (h - s) / 2))" +repage \
+    "$work/$3-tray.png"
+  /usr/bin/convert "$2/velmorant-$s.png" -background "$bg" -flatten "$work/$3-file.png"
+  off=$(/usr/bin/compare -metric AE -fuzz 10% "$work/$3-tray.png" "$work/$3-file.png" null: 2>&1 |
+    cut -d' ' -f1)
+  echo "$off of $((s * s)) pixels differ from velmorant-$s.png in a ${w}x$h slot"
+  ((off * 50 < s * s))
+}
+
+# The pixels on the round edge of the dial whose window is `side` pixels
+# square at (x, y) that show darker than both the desktop (its corner) and the
+# dial's rim (at the top, 2 pixels in). Prints their count, then a few of them
+# as x,y:brightness.
+dark_edge() {  # screenshot, x, y, side
+  /usr/bin/convert "$1" -crop "$4x$4+$2+$3" +repage -depth 8 txt:- |
+    awk -v side="$4" -v left="$2" -v top="$3" '
+      NR > 1 {
+        split($1, at, /[,:]/)
+        rgb = $2
+        gsub(/[()]/, "", rgb)
+        split(rgb, c, ",")
+        lum[at[1], at[2]] = 0.299 * c[1] + 0.587 * c[2] + 0.114 * c[3]
+      }
+      END {
+        mid = side / 2
+        desktop = lum[0, 0]
+        rim = lum[int(mid), 2]
+        floor = (desktop < rim ? desktop : rim) - 12
+        n = 0
+        shown = ""
+        for (y = 0; y < side; y++) {
+          for (x = 0; x < side; x++) {
+            d = sqrt((x + 0.5 - mid) ^ 2 + (y + 0.5 - mid) ^ 2)
+            if (d < mid - 3 || d > mid + 1.5 || lum[x, y] >= floor) continue
+            n++
+            if (n <= 4) shown = shown sprintf(" %d,%d:%d", left + x, top + y, lum[x, y])
+          }
+        }
+        printf "%d%s (desktop %d, rim %d)\n", n, shown, desktop, rim
+      }'
+}

@@ -20,7 +20,7 @@ bin=$(realpath "$1")
 tool=$(realpath "$2")
 
 missing=()
-for program in Xvfb trayer xdotool xwininfo xprop iconv; do
+for program in Xvfb trayer xdotool xwininfo xprop xsetroot iconv; do
   command -v "$program" >/dev/null || missing+=("$program")
 done
 faketime_lib=$(find /usr/lib -name libfaketime.so.1 -print -quit 2>/dev/null)
@@ -118,6 +118,22 @@ else
   fail "a start in a tray prints nothing" "no window"
   exit 1
 fi
+
+# --- the tray icon: whole, at the tray's size, as sharp as its file -----------
+icons=$(dirname "$bin")/icons
+check_tray_icon() {  # scale
+  local name="at scale $1 the tray icon shows whole at the tray's size, as sharp as its file" why
+  if ! wait_for 10 tray_plug_found; then
+    fail "$name" "not in the tray"
+    return
+  fi
+  sleep 0.5  # drawn at the size the tray gave
+  /usr/bin/import -window root "$work/tray$1.png"
+  if why=$(tray_icon_sharp "$work/tray$1.png" "$icons" "tray$1"); then pass "$name"; else
+    fail "$name" "$why"
+  fi
+}
+check_tray_icon 1
 
 # --- the hint after the menu was dismissed ------------------------------------
 tooltip_up() { [[ -n $(windows_of_type TOOLTIP) ]]; }
@@ -261,16 +277,24 @@ if await_clock; then
   /usr/bin/convert "$work/expected-flat.png" -filter box -resize 200x200 -resize 400x400 \
     "$work/stretched.png"
   differing() { /usr/bin/compare -metric AE -fuzz 10% "$1" "$2" null: 2>&1 | cut -d' ' -f1; }
-  sharp=$(differing "$work/scale2-clock.png" "$work/expected-flat.png")
-  blurred=$(differing "$work/stretched.png" "$work/expected-flat.png")
-  # The rim's faint pixels are cut away without a compositor: a few hundred
-  # differ there; a stretched dial differs in thousands.
-  if ((sharp < 600 && blurred > 3 * sharp)); then
+  # Without a compositor the rim's antialiased pixels are cut from the
+  # window's outline: only what lies within the rim is compared.
+  within_rim() {
+    /usr/bin/convert "$1" \( -size 400x400 xc:black -fill white -draw 'circle 200,200 200,4' \) \
+      -compose multiply -composite "${1%.png}-within.png"
+  }
+  for image in scale2-clock expected-flat stretched; do within_rim "$work/$image.png"; done
+  sharp=$(differing "$work/scale2-clock-within.png" "$work/expected-flat-within.png")
+  blurred=$(differing "$work/stretched-within.png" "$work/expected-flat-within.png")
+  # A stretched dial differs in thousands.
+  if ((sharp < 100 && blurred > 10 * sharp)); then
     pass "at double scale the dial is drawn at the device's pixels"
   else
     fail "at double scale the dial is drawn at the device's pixels" \
       "$sharp pixels differ from the render ($blurred for a stretched one)"
   fi
+  # The tray is not scaled: the icon fits its 24 device pixels.
+  check_tray_icon 2
   # The menu opens at the click, which GTK reports in logical pixels.
   xdotool mousemove 940 60 click 3
   if wait_for 5 menus_open 1; then
@@ -335,5 +359,33 @@ if open_menu && xdotool key Down Return && wait_for 10 face_up; then
 else
   fail "unticking Dots, Spots and Frame takes the ring out of the window's outline" "no Face dialog"
 fi
+
+end_clock
+
+# --- no dark fringe on the dial's round edge -------------------------------------
+# Without a compositor the screen shows the premultiplied colours: a pixel of
+# the edge's antialiasing left in the window's outline shows darker than both
+# the desktop and the rim, a thin dark ring around the dial.
+xsetroot -solid '#c8c8c8'
+for scale in 1 2; do
+  write_settings
+  clock_err=$work/edge$scale.err
+  GDK_SCALE=$scale "$bin" >"$work/edge$scale.out" 2>"$clock_err" &
+  clock_pid=$!
+  started+=("$clock_pid")
+  if await_clock; then
+    sleep 1
+    read -r x y w _ < <(geometry "$clock_win")
+    /usr/bin/import -window root "$work/edge$scale.png"
+    dark=$(dark_edge "$work/edge$scale.png" "$x" "$y" "$w")
+    if [[ $dark == "0 "* ]]; then pass "at scale $scale the dial's round edge shows no dark fringe"; else
+      fail "at scale $scale the dial's round edge shows no dark fringe" \
+        "edge pixels darker than the desktop and the rim: $dark"
+    fi
+  else
+    fail "at scale $scale the dial's round edge shows no dark fringe" "no window"
+  fi
+  end_clock
+done
 
 exit 0

@@ -2,9 +2,12 @@
 
 #include <gdk/gdkx.h>
 
+#include <algorithm>
 #include <string>
 #include <string_view>
 
+#include "platform/cairo/cairo_handles.h"
+#include "platform/gtk/gtk_icons.h"
 #include "platform/gtk/gtk_text.h"
 
 // GtkStatusIcon is deprecated in favour of desktop-specific protocols, but it
@@ -24,6 +27,21 @@ void DropTrayMapNotice(const gchar* domain, GLogLevelFlags level, const gchar* m
       "'window->update_and_descendants_freeze_count > 0' failed";
   if (message != nullptr && kNotice == message) return;
   g_log_default_handler(domain, level, message, nullptr);
+}
+
+// The image inside GtkStatusIcon's XEmbed plug, which GTK gives no other way
+// to; null should its make-up change. It realizes the plug, which docks it,
+// so only an icon that is shown may be asked.
+GtkImage* StatusImage(GtkStatusIcon* status) {
+  GdkDisplay* display = gdk_display_get_default();
+  if (!GDK_IS_X11_DISPLAY(display)) return nullptr;
+  const guint32 xid = gtk_status_icon_get_x11_window_id(status);
+  GdkWindow* plug_window = xid != 0 ? gdk_x11_window_lookup_for_display(display, xid) : nullptr;
+  gpointer plug = nullptr;
+  if (plug_window != nullptr) gdk_window_get_user_data(plug_window, &plug);
+  if (plug == nullptr || !GTK_IS_BIN(plug)) return nullptr;
+  GtkWidget* child = gtk_bin_get_child(GTK_BIN(plug));
+  return child != nullptr && GTK_IS_IMAGE(child) ? GTK_IMAGE(child) : nullptr;
 }
 
 }  // namespace
@@ -64,6 +82,13 @@ void GtkTrayIcon::CreateStatusIcon() {
   GtkStatusIcon* status = pixbuf_ ? gtk_status_icon_new_from_pixbuf(pixbuf_.Get())
                                   : gtk_status_icon_new_from_icon_name("velmorant");
   icon_ = G_OBJECT(status);
+  // Until the tray host gives its size, the icon asks for 16 device pixels,
+  // as at single scale: GtkStatusIcon's 16 logical pixels would get a slot
+  // twice as wide as high in an unscaled tray, which keeps that width once
+  // the icon fits its height. Done while the new icon is shown, as it starts.
+  if (GtkImage* image = StatusImage(status)) {
+    DrawIcon(image, std::max(1, 16 / gtk_widget_get_scale_factor(GTK_WIDGET(image))));
+  }
   gtk_status_icon_set_title(status, "Velmorant");
   gtk_status_icon_set_name(status, "velmorant");
   gtk_status_icon_set_has_tooltip(status, TRUE);
@@ -72,6 +97,7 @@ void GtkTrayIcon::CreateStatusIcon() {
   g_signal_connect(icon_, "button-release-event", G_CALLBACK(OnRelease), this);
   g_signal_connect(icon_, "query-tooltip", G_CALLBACK(OnQueryTooltip), this);
   g_signal_connect(icon_, "notify::embedded", G_CALLBACK(OnEmbeddedChanged), this);
+  g_signal_connect(icon_, "size-changed", G_CALLBACK(OnSizeChanged), this);
 }
 
 void GtkTrayIcon::StopWaitingForHost() {
@@ -107,6 +133,30 @@ bool GtkTrayIcon::TrayHostThere() const {
 
 void GtkTrayIcon::OnEmbeddedChanged(GObject*, GParamSpec*, gpointer data) {
   static_cast<GtkTrayIcon*>(data)->events_.shown_changed();
+}
+
+// GtkStatusIcon would draw the icon at the nearest of the toolkit's stock
+// sizes, 16 logical pixels at least, from a pixbuf of single scale: at double
+// scale in a tray 24 device pixels high, that is a blurred icon of 32, cut off
+// by the tray. It is drawn here instead, at the tray's size in device pixels.
+gboolean GtkTrayIcon::OnSizeChanged(GtkStatusIcon* status, gint size, gpointer self) {
+  GtkImage* image = size > 0 ? StatusImage(status) : nullptr;
+  return image != nullptr && static_cast<GtkTrayIcon*>(self)->DrawIcon(image, size);
+}
+
+// Our icon file of that many device pixels where there is one, so that the
+// icon is as sharp as the files.
+bool GtkTrayIcon::DrawIcon(GtkImage* image, int size) const {
+  const int scale = std::max(1, gtk_widget_get_scale_factor(GTK_WIDGET(image)));
+  const int pixels = size * scale;
+  PixbufPtr icon = LoadAppIcon(pixels);
+  if ((!icon || gdk_pixbuf_get_width(icon.get()) != pixels) && pixbuf_) {
+    icon.reset(gdk_pixbuf_scale_simple(pixbuf_.Get(), pixels, pixels, GDK_INTERP_HYPER));
+  }
+  if (!icon) return false;
+  const CairoSurfacePtr surface(gdk_cairo_surface_create_from_pixbuf(icon.get(), scale, nullptr));
+  gtk_image_set_from_surface(image, surface.get());
+  return true;
 }
 
 void GtkTrayIcon::SetHint(std::u16string_view hint) {

@@ -47,6 +47,10 @@ class GtkTrayIcon final : public TrayIcon {
   static gboolean OnPress(GObject*, GdkEventButton* event, gpointer self);
   static gboolean OnRelease(GObject*, GdkEventButton* event, gpointer self);
   static void OnEmbeddedChanged(GObject*, GParamSpec*, gpointer self);
+  static gboolean OnSizeChanged(GtkStatusIcon* status, gint size, gpointer self);
+  // The icon in GtkStatusIcon's image, `size` logical pixels square; false
+  // when there is none to draw.
+  bool DrawIcon(GtkImage* image, int size) const;
   void HideHint();
   static gboolean OnQueryTooltip(GObject*, gint, gint, gboolean, GtkTooltip* tooltip,
                                  gpointer self);
