@@ -256,7 +256,19 @@ if settle sec-off "0 0 300 300"; then
 else
   fail "the second hand off" "$(dial_box sec-off)"
 fi
-kill -TERM "$clock_pid"
+
+# The compositor dies: the clock, whose connection breaks, saves what changed
+# before it ends (here the smaller side an output change gave it).
+swaymsg_as output HEADLESS-1 resolution 400x200 >/dev/null
+screen_w=400 screen_h=200
+settle sec-small "0 0 200 200" || fail "a smaller output again" "$(dial_box sec-small)"
+kill -KILL "$sway_pid"
+if wait_for 10 ended "$clock_pid" && [[ $(reg_int Fw) == 200 ]]; then
+  pass "the compositor dies: the clock saves and ends"
+else
+  fail "the compositor dies: the clock saves and ends" "Fw $(reg_int Fw), $(tail -2 "$clock_err" | tr '\n' ' ')"
+fi
+kill -TERM "$clock_pid" 2>/dev/null
 wait_for 10 ended "$clock_pid"
 
 # A compositor without the layer shell: X11 when there is an X display, one
