@@ -16,10 +16,10 @@ namespace {
 
 using Value = FakeRegistry::Value;
 
-constexpr std::u16string_view kKey = kSettingsKeyPath;
+constexpr std::u16string_view kStoreKey = kSettingsKeyPath;
 constexpr std::u16string_view kProgram = u"C:\\Program Files\\Velmorant\\Velmorant.exe";
-constexpr int32_t kMin = std::numeric_limits<int32_t>::min();
-constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
+constexpr int32_t kInt32Min = std::numeric_limits<int32_t>::min();
+constexpr int32_t kInt32Max = std::numeric_limits<int32_t>::max();
 
 // Every stored field away from its default. The alphas stay at their defaults:
 // the store neither reads nor writes them.
@@ -52,8 +52,8 @@ AppSettings Sample() {
 // Sample() as a valid key, written by hand so that loading is checked against
 // the value names themselves, not against whatever saving writes.
 void StoreSample(FakeRegistry& reg) {
-  reg.SetString(kKey, u"Version", u"2");
-  reg.SetString(kKey, u"Path", kProgram);
+  reg.SetString(kStoreKey, u"Version", u"2");
+  reg.SetString(kStoreKey, u"Path", kProgram);
   const std::pair<std::u16string_view, int64_t> values[] = {
       {u"Language", 0},
       {u"OnTop", 1},
@@ -77,7 +77,7 @@ void StoreSample(FakeRegistry& reg) {
       {u"Dots", 0},
       {u"Sec", 0},
   };
-  for (const auto& [name, value] : values) reg.SetDword(kKey, name, static_cast<int32_t>(value));
+  for (const auto& [name, value] : values) reg.SetDword(kStoreKey, name, static_cast<int32_t>(value));
 }
 
 AppSettings LoadFrom(FakeRegistry& reg) {
@@ -103,7 +103,7 @@ const std::u16string kQuotedProgram = u"\"" + std::u16string(kProgram) + u"\"";
 TEST(SettingsLoad, FirstStartKeepsDefaultsAndCreatesNothing) {
   FakeRegistry reg;
   EXPECT_EQ(LoadFrom(reg), AppSettings{});
-  EXPECT_FALSE(reg.KeyExists(kKey));
+  EXPECT_FALSE(reg.KeyExists(kStoreKey));
   EXPECT_TRUE(reg.write_log.empty());
 }
 
@@ -116,15 +116,15 @@ TEST(SettingsLoad, ReadsEveryValueUnclamped) {
 
 TEST(SettingsLoad, UnknownVersionDeletesTheKeyWithSubkeysAndReadsNothing) {
   const std::pair<const char*, std::function<void(FakeRegistry&)>> cases[] = {
-      {"absent", [](FakeRegistry& r) { r.RemoveValue(kKey, u"Version"); }},
-      {"\"1\"", [](FakeRegistry& r) { r.SetString(kKey, u"Version", u"1"); }},
-      {"\"02\"", [](FakeRegistry& r) { r.SetString(kKey, u"Version", u"02"); }},
-      {"\"2 \"", [](FakeRegistry& r) { r.SetString(kKey, u"Version", u"2 "); }},
-      {"empty", [](FakeRegistry& r) { r.SetString(kKey, u"Version", u""); }},
-      {"REG_DWORD 2", [](FakeRegistry& r) { r.SetDword(kKey, u"Version", 2); }},
+      {"absent", [](FakeRegistry& r) { r.RemoveValue(kStoreKey, u"Version"); }},
+      {"\"1\"", [](FakeRegistry& r) { r.SetString(kStoreKey, u"Version", u"1"); }},
+      {"\"02\"", [](FakeRegistry& r) { r.SetString(kStoreKey, u"Version", u"02"); }},
+      {"\"2 \"", [](FakeRegistry& r) { r.SetString(kStoreKey, u"Version", u"2 "); }},
+      {"empty", [](FakeRegistry& r) { r.SetString(kStoreKey, u"Version", u""); }},
+      {"REG_DWORD 2", [](FakeRegistry& r) { r.SetDword(kStoreKey, u"Version", 2); }},
   };
-  const std::u16string sub = std::u16string(kKey) + u"\\Old";
-  const std::u16string sibling = std::u16string(kKey) + u"2";
+  const std::u16string sub = std::u16string(kStoreKey) + u"\\Old";
+  const std::u16string sibling = std::u16string(kStoreKey) + u"2";
   for (const auto& [label, spoil] : cases) {
     SCOPED_TRACE(label);
     FakeRegistry reg;
@@ -134,7 +134,7 @@ TEST(SettingsLoad, UnknownVersionDeletesTheKeyWithSubkeysAndReadsNothing) {
     spoil(reg);
 
     EXPECT_EQ(LoadFrom(reg), AppSettings{});
-    EXPECT_FALSE(reg.KeyExists(kKey));
+    EXPECT_FALSE(reg.KeyExists(kStoreKey));
     EXPECT_FALSE(reg.KeyExists(sub));
     EXPECT_TRUE(reg.KeyExists(sibling));
   }
@@ -171,11 +171,11 @@ TEST(SettingsLoad, StopsAtTheFirstUnreadableValue) {
     FakeRegistry reg;
     StoreSample(reg);
     const std::u16string name(c.name, c.name + std::char_traits<char>::length(c.name));
-    reg.RemoveValue(kKey, name);
-    if (c.as_text) reg.SetString(kKey, name, u"1");
+    reg.RemoveValue(kStoreKey, name);
+    if (c.as_text) reg.SetString(kStoreKey, name, u"1");
 
     EXPECT_EQ(LoadFrom(reg), c.expected);
-    EXPECT_TRUE(reg.KeyExists(kKey));
+    EXPECT_TRUE(reg.KeyExists(kStoreKey));
   }
 }
 
@@ -211,7 +211,7 @@ TEST(SettingsSave, WritesEveryValueInOrderAndSetsTheAutoStartEntry) {
   };
   std::vector<std::pair<std::u16string, Value>> written;
   for (const auto& write : reg.write_log) {
-    EXPECT_EQ(write.path, kKey);
+    EXPECT_EQ(write.path, kStoreKey);
     written.emplace_back(write.name, write.value);
   }
   EXPECT_EQ(written, expected);
@@ -224,11 +224,11 @@ TEST(SettingsSave, DefaultsWriteTheOtherFlagStatesAndRemoveTheAutoStartEntry) {
   auto_start.command = kQuotedProgram;
   Save(reg, auto_start, AppSettings{});
 
-  EXPECT_EQ(reg.Dword(kKey, u"AutoRun"), 0);
-  EXPECT_EQ(reg.Dword(kKey, u"Hide"), 0);
-  EXPECT_EQ(reg.Dword(kKey, u"OnTop"), 0);
-  EXPECT_EQ(reg.Dword(kKey, u"Frame"), 1);
-  EXPECT_EQ(reg.Dword(kKey, u"Sec"), 1);
+  EXPECT_EQ(reg.Dword(kStoreKey, u"AutoRun"), 0);
+  EXPECT_EQ(reg.Dword(kStoreKey, u"Hide"), 0);
+  EXPECT_EQ(reg.Dword(kStoreKey, u"OnTop"), 0);
+  EXPECT_EQ(reg.Dword(kStoreKey, u"Frame"), 1);
+  EXPECT_EQ(reg.Dword(kStoreKey, u"Sec"), 1);
   EXPECT_EQ(auto_start.command, std::nullopt);
 }
 
@@ -264,28 +264,28 @@ TEST(SettingsSave, AFailedWriteSkipsTheRestButNotTheAutoStartEntry) {
 
 TEST(SettingsSave, AFailedCreateKeyStillRemovesTheAutoStartEntry) {
   FakeRegistry reg;
-  reg.fail_create_key = kKey;
+  reg.fail_create_key = kStoreKey;
   FakeAutoStart auto_start;
   auto_start.command = kQuotedProgram;
   Save(reg, auto_start, AppSettings{});
 
-  EXPECT_FALSE(reg.KeyExists(kKey));
+  EXPECT_FALSE(reg.KeyExists(kStoreKey));
   EXPECT_EQ(auto_start.command, std::nullopt);
 }
 
 TEST(SettingsStore, SaveThenLoadRoundTrips) {
   AppSettings extremes;
-  extremes.language = kMin;
-  extremes.left = kMin;
-  extremes.top = kMax;
+  extremes.language = kInt32Min;
+  extremes.left = kInt32Min;
+  extremes.top = kInt32Max;
   extremes.width = 0;
   extremes.height = -1;
   extremes.face.HandsColor = 0xFFFFFFFF;
   extremes.face.FrameColor = 0x80000000;
   extremes.face.SpotsColor = 0x7FFFFFFF;
   extremes.face.BKColor = 0;
-  extremes.face.BLB = kMax;
-  extremes.face.BLT = kMin;
+  extremes.face.BLB = kInt32Max;
+  extremes.face.BLT = kInt32Min;
   extremes.face.Spots = false;
   extremes.on_top = true;
 
@@ -294,7 +294,7 @@ TEST(SettingsStore, SaveThenLoadRoundTrips) {
   for (const auto& [label, settings] : cases) {
     SCOPED_TRACE(label);
     FakeRegistry reg;
-    reg.SetString(kKey, u"Version", u"1");  // an old key is simply overwritten
+    reg.SetString(kStoreKey, u"Version", u"1");  // an old key is simply overwritten
     FakeAutoStart auto_start;
     Save(reg, auto_start, settings);
     EXPECT_EQ(LoadFrom(reg), settings);

@@ -65,7 +65,7 @@ TEST_F(CairoGdiPlusTest, EllipseOutlineKeepsThePenWidthWhateverItsProportions) {
   }
 }
 
-struct LineCase {
+struct GdiplusLineCase {
   float width;
   LineCap cap;
   std::vector<Probe> probes;
@@ -77,7 +77,7 @@ struct LineCase {
 TEST_F(CairoGdiPlusTest, LinesCoverTheirWidthAndCaps) {
   using enum Coverage;
   // clang-format off
-  const LineCase cases[] = {
+  const GdiplusLineCase cases[] = {
       {3, LineCap::Flat,
        {{20, 19, Full}, {20, 21, Full}, {20, 18, Empty}, {20, 22, Empty}, {10, 20, Half},
         {30, 20, Half}, {11, 20, Full}, {29, 20, Full}, {9, 20, Empty}, {31, 20, Empty}}},
@@ -92,7 +92,7 @@ TEST_F(CairoGdiPlusTest, LinesCoverTheirWidthAndCaps) {
         {31, 22, Empty}}},
   };
   // clang-format on
-  for (const LineCase& line : cases) {
+  for (const GdiplusLineCase& line : cases) {
     SCOPED_TRACE(::testing::Message()
                  << "width " << line.width << " cap " << static_cast<int>(line.cap));
     CairoBitmap bitmap(40);

@@ -66,7 +66,7 @@ TEST(GtkShell, OpensOnlyHttpsAddresses) {
                                     "HTTPS://Brontavellicor.example/about"));
 }
 
-class RecordingPreview : public ClockPreview {
+class GtkRecordingPreview : public ClockPreview {
  public:
   void RenderFace() override { calls.push_back("RenderFace"); }
   void RenderFrame() override { calls.push_back("RenderFrame"); }
@@ -106,7 +106,7 @@ void PumpPending() {
   }
 }
 
-FaceSettings Edited() {
+FaceSettings GtkEdited() {
   FaceSettings s;
   s.BKColor = 0x112233;
   s.FrameColor = 0x445566;
@@ -165,8 +165,8 @@ class GtkDialogsTest : public ::testing::Test {
     }
   }
 
-  FaceSettings settings_ = Edited();
-  RecordingPreview preview_;
+  FaceSettings settings_ = GtkEdited();
+  GtkRecordingPreview preview_;
   GObjectPtr<GdkPixbuf> icon_;
   std::unique_ptr<GtkDialogHost> host_;
 };
@@ -175,11 +175,11 @@ TEST_F(GtkDialogsTest, FaceDialogShowsTheSettingsAndChangesNone) {
   GtkFaceDialog& face = OpenFace();
   EXPECT_TRUE(gtk_widget_get_visible(GTK_WIDGET(face.Window())));
   EXPECT_EQ(std::string(gtk_window_get_title(face.Window())).size(), 22u);
-  ExpectControlsShow(Edited());
+  ExpectControlsShow(GtkEdited());
   EXPECT_STREQ(gtk_label_get_text(face.Label(FaceLabel::Label1)),
                "Backface Color ( Blending : 63% ):");
   EXPECT_STREQ(gtk_label_get_text(face.Label(FaceLabel::Label3)), "Total Blending : 16%");
-  EXPECT_EQ(settings_, Edited());
+  EXPECT_EQ(settings_, GtkEdited());
 }
 
 // The dialog tests run on an X server without a compositor: the Face dialog
@@ -238,8 +238,8 @@ TEST_F(GtkDialogsTest, FaceControlsStoreAndRedraw) {
   GtkComboBox* list = GTK_COMBO_BOX(pin.Widget());
   gtk_combo_box_set_active(list, 1 + 9);  // Red
   EXPECT_EQ(settings_.PinColor, 0x0000FFu);
-  EXPECT_EQ(settings_.HandsColor, Edited().HandsColor);
-  EXPECT_EQ(settings_.DotsColor, Edited().DotsColor);
+  EXPECT_EQ(settings_.HandsColor, GtkEdited().HandsColor);
+  EXPECT_EQ(settings_.DotsColor, GtkEdited().DotsColor);
   std::vector<ColorRef> asked_from;
   std::optional<ColorRef> answer;
   pin.SetChooser([&](GtkWidget*, ColorRef current) {

@@ -14,7 +14,7 @@ namespace {
 
 using namespace std::string_literals;
 
-constexpr std::u16string_view kKey = u"HKEY_CURRENT_USER\\Software\\Brontavellicor\\Velmorant";
+constexpr std::u16string_view kRegFileKey = u"HKEY_CURRENT_USER\\Software\\Brontavellicor\\Velmorant";
 const std::string kHeader = "Windows Registry Editor Version 5.00\r\n\r\n";
 const std::string kSection = "[HKEY_CURRENT_USER\\Software\\Brontavellicor\\Velmorant]\r\n";
 
@@ -38,7 +38,7 @@ TEST(RegFile, ParsesAnExportWrittenByRegedit) {
                            "\r\n";
   const RegFileContent content = ParseRegFile(text);
   EXPECT_EQ(content.skipped_lines, 0u);
-  const std::vector<RegKey> expected = {{std::u16string(kKey),
+  const std::vector<RegKey> expected = {{std::u16string(kRegFileKey),
                                          {{u"AutoRun", 0u},
                                           {u"Path", u"/usr/local/bin/velmorant"},
                                           {u"Version", u"2"},
@@ -66,7 +66,7 @@ TEST(RegFile, ParsesEscapesDefaultValuesOtherTypesAndComments) {
   const RegFileContent content = ParseRegFile(text);
   EXPECT_EQ(content.skipped_lines, 0u);
   const std::vector<RegKey> expected = {
-      {std::u16string(kKey),
+      {std::u16string(kRegFileKey),
        {{u"", u"default"},
         {u"Say \"hi\"", u"C:\\Program Files\\\"q\""},
         {u"Loose", u"C:\\Temp"},  // a backslash before anything else is kept
@@ -106,7 +106,7 @@ TEST(RegFile, ReadsEveryFormItAcceptsToTheSameValues) {
       {"REGEDIT4", ToUtf8(joined(u"REGEDIT4", u"\r\n"))},
   };
   const std::vector<RegKey> expected = {
-      {std::u16string(kKey),
+      {std::u16string(kRegFileKey),
        {{u"Path", u"C:\\Programme\\\u0633\u0627\u0639\u062A\\Velmorant.exe"}, {u"Fx", 300u}}}};
   for (const auto& c : cases) {
     const RegFileContent content = ParseRegFile(c.bytes);
@@ -128,7 +128,7 @@ TEST(RegFile, ReadsDwordsAsRegeditDoes) {
   for (const auto& c : cases) {
     const RegFileContent content = ParseRegFile(kHeader + kSection + c.line + "\r\n");
     EXPECT_EQ(content.skipped_lines, 0u) << c.line;
-    const RegData* data = content.document.Find(kKey, u"V");
+    const RegData* data = content.document.Find(kRegFileKey, u"V");
     ASSERT_NE(data, nullptr) << c.line;
     EXPECT_EQ(*data, RegData(c.value)) << c.line;
   }
@@ -158,7 +158,7 @@ TEST(RegFile, ALineItCannotReadCostsOnlyThatLine) {
       "\"P\"=\"\xC3\x28\"",  // not UTF-8
       "\"P\"=\"a\0b\""s,
   };
-  const std::vector<RegKey> expected = {{std::u16string(kKey), {{u"Before", 1u}, {u"After", 2u}}}};
+  const std::vector<RegKey> expected = {{std::u16string(kRegFileKey), {{u"Before", 1u}, {u"After", 2u}}}};
   for (const std::string& line : cases) {
     const RegFileContent content =
         ParseRegFile(kHeader + kSection + "\"Before\"=dword:00000001\r\n" + line +
@@ -271,18 +271,18 @@ TEST(RegFile, RefusesNamesAndPathsThatWouldBreakALine) {
 
 TEST(RegFile, WritesUtf16LeWithAMarkAndCrLfAsRegeditExports) {
   RegDocument ascii;
-  ascii.Set(kKey, u"AutoRun", 0u);
-  ascii.Set(kKey, u"Path", u"C:\\Vel \"x\"");
-  ascii.Set(kKey, u"Fx", static_cast<uint32_t>(-40));
-  ascii.Set(kKey, u"", u"default");
-  ascii.Set(kKey, u"Two lines", u"a\nb");
-  ascii.Set(kKey, u"AutoRun", 1u);  // keeps its place
+  ascii.Set(kRegFileKey, u"AutoRun", 0u);
+  ascii.Set(kRegFileKey, u"Path", u"C:\\Vel \"x\"");
+  ascii.Set(kRegFileKey, u"Fx", static_cast<uint32_t>(-40));
+  ascii.Set(kRegFileKey, u"", u"default");
+  ascii.Set(kRegFileKey, u"Two lines", u"a\nb");
+  ascii.Set(kRegFileKey, u"AutoRun", 1u);  // keeps its place
   ascii.AddKey(u"HKEY_CURRENT_USER\\Software\\Empty");
   ascii.Set(u"HKEY_CURRENT_USER\\Software\\Bytes", u"Multi", RegOtherValue{7, {0x61, 0, 0, 0}});
 
   RegDocument persian;
-  persian.Set(kKey, u"Path", u"C:\\Programme\\\u0633\u0627\u0639\u062A\\Velmorant.exe");
-  persian.Set(kKey, u"\u0646\u0627\u0645", 2u);
+  persian.Set(kRegFileKey, u"Path", u"C:\\Programme\\\u0633\u0627\u0639\u062A\\Velmorant.exe");
+  persian.Set(kRegFileKey, u"\u0646\u0627\u0645", 2u);
 
   const struct {
     const char* what;
@@ -323,19 +323,19 @@ TEST(RegFile, WritesUtf16LeWithAMarkAndCrLfAsRegeditExports) {
 
 TEST(RegFile, ReadsBackWhatItWrites) {
   RegDocument document;
-  document.Set(kKey, u"Min", 0x80000000u);
-  document.Set(kKey, u"Max", 0xFFFFFFFFu);
-  document.Set(kKey, u"Empty", u"");
-  document.Set(kKey, u"Odd \\ \"name\"", u"\\\\server\\share\\\"x\"\\");
-  document.Set(kKey, u"Persian", u"\u0633\u0627\u0639\u062A \U0001F550");
-  document.Set(kKey, u"Lines", u"one\r\ntwo\n\rthree\r");
-  document.Set(kKey, u"Nul", u"a\0b\0"s);
-  document.Set(kKey, u"", 7u);
+  document.Set(kRegFileKey, u"Min", 0x80000000u);
+  document.Set(kRegFileKey, u"Max", 0xFFFFFFFFu);
+  document.Set(kRegFileKey, u"Empty", u"");
+  document.Set(kRegFileKey, u"Odd \\ \"name\"", u"\\\\server\\share\\\"x\"\\");
+  document.Set(kRegFileKey, u"Persian", u"\u0633\u0627\u0639\u062A \U0001F550");
+  document.Set(kRegFileKey, u"Lines", u"one\r\ntwo\n\rthree\r");
+  document.Set(kRegFileKey, u"Nul", u"a\0b\0"s);
+  document.Set(kRegFileKey, u"", 7u);
   std::vector<uint8_t> long_bytes(300);
   for (std::size_t i = 0; i < long_bytes.size(); ++i) long_bytes[i] = static_cast<uint8_t>(i);
-  document.Set(kKey, u"Long", RegOtherValue{3, long_bytes});
-  document.Set(kKey, u"None", RegOtherValue{0, {}});
-  document.Set(kKey, u"Odd SZ", RegOtherValue{1, {0x41}});
+  document.Set(kRegFileKey, u"Long", RegOtherValue{3, long_bytes});
+  document.Set(kRegFileKey, u"None", RegOtherValue{0, {}});
+  document.Set(kRegFileKey, u"Odd SZ", RegOtherValue{1, {0x41}});
   document.AddKey(u"HKEY_CURRENT_USER\\Software\\Empty");
 
   const std::string written = FormatRegFile(document);
@@ -369,8 +369,8 @@ TEST(RegFile, KeepsCommentsBesideTheirKeysAndValues) {
   EXPECT_EQ(read.skipped_lines, 0u);
   EXPECT_EQ(FormatRegFile(read.document), "\xFF\xFE" + Utf16Le(text));
 
-  read.document.Set(kKey, u"BKColor", 0x804000u);
-  read.document.Set(kKey, u"Fx", 5u);
+  read.document.Set(kRegFileKey, u"BKColor", 0x804000u);
+  read.document.Set(kRegFileKey, u"Fx", 5u);
   const std::u16string changed = TextOf(FormatRegFile(read.document));
   EXPECT_NE(changed.find(u";   green, as at work\r\n\"BKColor\"=dword:00804000\r\n\"Fx\""),
             std::u16string::npos)

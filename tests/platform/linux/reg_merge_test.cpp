@@ -9,7 +9,7 @@
 namespace velmorant {
 namespace {
 
-constexpr std::u16string_view kKey = u"HKEY_CURRENT_USER\\Software\\Brontavellicor\\Velmorant";
+constexpr std::u16string_view kMergeKey = u"HKEY_CURRENT_USER\\Software\\Brontavellicor\\Velmorant";
 constexpr std::u16string_view kOther = u"HKEY_CURRENT_USER\\Software\\Other";
 
 // One value of the settings key as each side has it; nullopt is absent.
@@ -17,8 +17,8 @@ using Side = std::optional<uint32_t>;
 
 RegDocument WithValue(Side value) {
   RegDocument document;
-  document.AddKey(kKey);
-  if (value) document.Set(kKey, u"Fx", *value);
+  document.AddKey(kMergeKey);
+  if (value) document.Set(kMergeKey, u"Fx", *value);
   return document;
 }
 
@@ -43,7 +43,7 @@ TEST(RegMerge, TakesOurChangesAndKeepsEveryoneElses) {
   for (const auto& c : cases) {
     const RegMerge merge = MergeRegDocuments(WithValue(c.base), WithValue(c.ours),
                                              WithValue(c.theirs));
-    const RegData* merged = merge.document.Find(kKey, u"FX");
+    const RegData* merged = merge.document.Find(kMergeKey, u"FX");
     EXPECT_EQ(merged != nullptr, c.merged.has_value()) << c.what;
     if (merged != nullptr && c.merged) {
       EXPECT_EQ(*merged, RegData(*c.merged)) << c.what;
@@ -56,14 +56,14 @@ TEST(RegMerge, TakesOurChangesAndKeepsEveryoneElses) {
 // is not deleted by the save.
 TEST(RegMerge, KeysAReadMissedAreKept) {
   RegDocument base;
-  base.Set(kKey, u"Version", u"2");
+  base.Set(kMergeKey, u"Version", u"2");
   RegDocument ours = base;
-  ours.Set(kKey, u"Fx", 7u);
+  ours.Set(kMergeKey, u"Fx", 7u);
   RegDocument theirs = base;
   theirs.Set(kOther, u"Kept", u"yes");
 
   const RegMerge merge = MergeRegDocuments(base, ours, theirs);
-  const std::vector<RegKey> expected = {{std::u16string(kKey), {{u"Version", u"2"}, {u"Fx", 7u}}},
+  const std::vector<RegKey> expected = {{std::u16string(kMergeKey), {{u"Version", u"2"}, {u"Fx", 7u}}},
                                         {std::u16string(kOther), {{u"Kept", u"yes"}}}};
   EXPECT_EQ(merge.document.Keys(), expected);
   EXPECT_EQ(merge.conflicts, 0u);
@@ -73,31 +73,31 @@ TEST(RegMerge, KeysAReadMissedAreKept) {
 // changed is written whole; what it only read stays deleted.
 TEST(RegMerge, AKeyDeletedElsewhereComesBackWholeOnlyIfWeChangedIt) {
   RegDocument base;
-  base.Set(kKey, u"Version", u"2");
-  base.Set(kKey, u"Fx", 1u);
+  base.Set(kMergeKey, u"Version", u"2");
+  base.Set(kMergeKey, u"Fx", 1u);
   base.Set(kOther, u"Kept", u"yes");
   RegDocument ours = base;
-  ours.Set(kKey, u"Fx", 7u);
+  ours.Set(kMergeKey, u"Fx", 7u);
 
   const RegMerge merge = MergeRegDocuments(base, ours, RegDocument());
-  const std::vector<RegKey> expected = {{std::u16string(kKey), {{u"Version", u"2"}, {u"Fx", 7u}}}};
+  const std::vector<RegKey> expected = {{std::u16string(kMergeKey), {{u"Version", u"2"}, {u"Fx", 7u}}}};
   EXPECT_EQ(merge.document.Keys(), expected);
 }
 
 TEST(RegMerge, DeletesAKeyOnlyIfNobodyChangedItSince) {
   RegDocument base;
-  base.Set(kKey, u"Version", u"02");
-  base.Set(std::u16string(kKey) + u"\\Sub", u"x", 1u);
+  base.Set(kMergeKey, u"Version", u"02");
+  base.Set(std::u16string(kMergeKey) + u"\\Sub", u"x", 1u);
   base.Set(kOther, u"Kept", u"yes");
   RegDocument ours = base;
-  ours.DeleteKey(kKey);
+  ours.DeleteKey(kMergeKey);
 
   const RegMerge untouched = MergeRegDocuments(base, ours, base);
   EXPECT_EQ(untouched.document.Keys(), ours.Keys());
   EXPECT_EQ(untouched.conflicts, 0u);
 
   RegDocument rewritten = base;
-  rewritten.Set(std::u16string(kKey) + u"\\Sub", u"x", 2u);
+  rewritten.Set(std::u16string(kMergeKey) + u"\\Sub", u"x", 2u);
   const RegMerge kept = MergeRegDocuments(base, ours, rewritten);
   EXPECT_EQ(kept.document.Keys(), rewritten.Keys());
   EXPECT_EQ(kept.conflicts, 1u);

@@ -25,7 +25,7 @@ using ::testing::IsEmpty;
 using win32_dialog::IsHttpsAddress;
 using win32_dialog::WebShell;
 
-class RecordingPreview : public ClockPreview {
+class Win32RecordingPreview : public ClockPreview {
  public:
   void RenderFace() override { calls.push_back("RenderFace"); }
   void RenderFrame() override { calls.push_back("RenderFrame"); }
@@ -34,7 +34,7 @@ class RecordingPreview : public ClockPreview {
   std::vector<std::string> calls;
 };
 
-FaceSettings Edited() {
+FaceSettings Win32Edited() {
   FaceSettings s;
   s.BKColor = 0x112233;     // custom
   s.FrameColor = 0x445566;  // custom
@@ -240,8 +240,8 @@ class Win32DialogsTest : public ::testing::Test {
     }
   }
 
-  FaceSettings settings_ = Edited();
-  RecordingPreview preview_;
+  FaceSettings settings_ = Win32Edited();
+  Win32RecordingPreview preview_;
   UniqueIcon app_icon_ = SolidIcon(kAppIconColor);
   UniqueIcon maker_icon_ = SolidIcon(kMakerIconColor);
   std::unique_ptr<Win32DialogHost> host_;
@@ -255,10 +255,10 @@ TEST_F(Win32DialogsTest, FaceDialogShowsTheSettingsAndChangesNone) {
   EXPECT_TRUE(IsWindowVisible(face.Window()));
   EXPECT_NE(GetWindowLongPtrW(face.Window(), GWL_EXSTYLE) & WS_EX_TOPMOST, 0);
   EXPECT_EQ(TextOf(face.Window()).size(), 22u);
-  ExpectControlsShow(Edited());
+  ExpectControlsShow(Win32Edited());
   EXPECT_EQ(TextOf(face.Label(FaceLabel::Label1)), u"Backface Color ( Blending : 63% ):");
   EXPECT_EQ(TextOf(face.Label(FaceLabel::Label3)), u"Total Blending : 16%");
-  EXPECT_EQ(settings_, Edited());
+  EXPECT_EQ(settings_, Win32Edited());
   EXPECT_THAT(preview_.calls, IsEmpty());
 }
 
@@ -295,8 +295,8 @@ TEST_F(Win32DialogsTest, FaceControlsStoreAndRedraw) {
   SendMessageW(face.ColorBox(FaceColorBox::ColorBox4), WM_KEYDOWN, VK_DOWN, 0);
   Pump();
   EXPECT_EQ(settings_.PinColor, 0x0000FFu);
-  EXPECT_EQ(settings_.HandsColor, Edited().HandsColor);
-  EXPECT_EQ(settings_.DotsColor, Edited().DotsColor);
+  EXPECT_EQ(settings_.HandsColor, Win32Edited().HandsColor);
+  EXPECT_EQ(settings_.DotsColor, Win32Edited().DotsColor);
   EXPECT_THAT(preview_.calls, ElementsAre("RenderFace", "RenderFrame", "Flip", "ClockTimerTimer"));
   EXPECT_THAT(picks, IsEmpty());
 }

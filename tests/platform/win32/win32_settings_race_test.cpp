@@ -26,7 +26,7 @@ namespace {
 
 using testing::ScratchKey;
 
-constexpr wchar_t kSettingsPath[] = L"Software\\Brontavellicor\\Velmorant";
+constexpr wchar_t kRaceSettingsPath[] = L"Software\\Brontavellicor\\Velmorant";
 
 struct RawValue {
   DWORD type = REG_NONE;
@@ -38,7 +38,7 @@ using RawKey = std::map<std::wstring, RawValue>;
 RawKey ReadRaw(HKEY root) {
   RawKey values;
   HKEY opened = nullptr;
-  if (::RegOpenKeyExW(root, kSettingsPath, 0, KEY_READ, &opened) != ERROR_SUCCESS) return values;
+  if (::RegOpenKeyExW(root, kRaceSettingsPath, 0, KEY_READ, &opened) != ERROR_SUCCESS) return values;
   const UniqueKey key(opened);
   for (DWORD i = 0;; ++i) {
     wchar_t name[256];
@@ -237,7 +237,7 @@ TEST_P(SettingsRaceTest, EveryValueStaysWholeFromOneSideAndTheNextStartReadsThem
   const std::filesystem::path reg_file =
       std::filesystem::path(temp) /
       (L"velmorant-race-" + std::to_wstring(::GetCurrentProcessId()) + L".reg");
-  WriteUtf16(reg_file, RegFile(root.Path() + L"\\" + kSettingsPath, imported, 300, deletes));
+  WriteUtf16(reg_file, RegFile(root.Path() + L"\\" + kRaceSettingsPath, imported, 300, deletes));
 
   std::atomic<bool> racing = true;
   Samples samples;

@@ -32,6 +32,14 @@ add_executable(velmorant_windows_tests ${windows_tests})
 target_include_directories(velmorant_windows_tests PRIVATE ${tests_dir})
 target_link_libraries(velmorant_windows_tests PRIVATE velmorant_core velmorant_win32
                       GTest::gmock GTest::gtest_main velmorant_warnings)
+# GoogleTest's headers parsed once, and the test files compiled a few to a
+# unit: most of their time goes to the same headers and templates. A unit
+# that large needs the big object format for mingw.
+target_precompile_headers(velmorant_windows_tests PRIVATE <gmock/gmock.h> <gtest/gtest.h>)
+set_target_properties(velmorant_windows_tests PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+if(MINGW)
+  target_compile_options(velmorant_windows_tests PRIVATE -Wa,-mbig-obj)
+endif()
 if(TARGET velmorant_win32_dialogs)
   target_link_libraries(velmorant_windows_tests PRIVATE velmorant_win32_dialogs)
 endif()
@@ -78,10 +86,10 @@ if(CMAKE_CROSSCOMPILING)
     set_tests_properties(velmorant_wine_${script} PROPERTIES
                          TIMEOUT 180 SKIP_RETURN_CODE 77 RESOURCE_LOCK wine_prefix)
   endforeach()
-  if(VELMORANT_HOST_REG_TRAVEL)
+  if(VELMORANT_BUILD_REG_TRAVEL)
     add_test(NAME velmorant_settings_travel
              COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/settings_travel_test.sh ${wine_prefix}
-                     $<TARGET_FILE:Velmorant> ${VELMORANT_HOST_REG_TRAVEL})
+                     $<TARGET_FILE:Velmorant> ${VELMORANT_BUILD_REG_TRAVEL})
     set_tests_properties(velmorant_settings_travel PROPERTIES
                          TIMEOUT 120 SKIP_RETURN_CODE 77 RESOURCE_LOCK wine_prefix)
   endif()
