@@ -17,21 +17,12 @@ std::function<void()>& SaveHook() {
   return save;
 }
 
-[[noreturn]] void SaveAndEnd() {
-  if (auto& save = SaveHook()) {
-    auto run = std::move(save);
-    save = nullptr;  // once, even if saving ends in another I/O error
-    run();
-  }
-  std::_Exit(0);
-}
-
-int OnDisplayLost(Display*) { SaveAndEnd(); }
+int OnDisplayLost(Display*) { DisplayLost(); }
 
 // Ahead of GDK's own source on the same connection: a source of higher
 // priority that is ready keeps the main loop from checking GDK's, which
 // would end the program on the broken connection first.
-gboolean OnConnectionBroken(gint, GIOCondition, gpointer) { SaveAndEnd(); }
+gboolean OnConnectionBroken(gint, GIOCondition, gpointer) { DisplayLost(); }
 
 guint& WaylandWatch() {
   static guint source = 0;
@@ -39,6 +30,15 @@ guint& WaylandWatch() {
 }
 
 }  // namespace
+
+void DisplayLost() {
+  if (auto& save = SaveHook()) {
+    auto run = std::move(save);
+    save = nullptr;  // once, even if saving ends in another I/O error
+    run();
+  }
+  std::_Exit(0);
+}
 
 void SaveBeforeDisplayLoss(std::function<void()> save) {
   SaveHook() = std::move(save);

@@ -11,4 +11,8 @@ namespace velmorant {
 // 0. `save` must not touch the display. Null stops watching.
 void SaveBeforeDisplayLoss(std::function<void()> save);
 
+// For code that finds the connection broken before the toolkit does: saves
+// as above and ends the program.
+[[noreturn]] void DisplayLost();
+
 }  // namespace velmorant

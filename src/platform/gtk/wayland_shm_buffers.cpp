@@ -13,6 +13,7 @@
 
 #include "platform/cairo/pixel_rects.h"
 #include "platform/gtk/faded_copy.h"
+#include "platform/gtk/gtk_display_loss.h"
 #include "platform/linux/unique_fd.h"
 
 namespace velmorant {
@@ -247,8 +248,10 @@ bool WaylandShmBuffers::Present(wl_surface* surface, int scale, const PixelBitma
   }
   wl_surface_commit(surface);
   buffer->busy = true;
-  // GDK flushes only when its loop next waits; the tick should show now.
-  wl_display_flush(connection_->display);
+  // GDK flushes only when its loop next waits; the tick should show now. A
+  // compositor gone since the loop last looked would have GDK end the
+  // program on its next flush, before the settings are saved.
+  if (wl_display_flush(connection_->display) < 0 && errno == EPIPE) DisplayLost();
   return true;
 }
 
