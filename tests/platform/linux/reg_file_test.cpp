@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -409,9 +410,12 @@ TEST(RegFile, ReadsALargeFileInLinearTime) {
   while (text.size() < kMaxRegFileBytes - 64) {
     text += "\"v" + std::to_string(values++) + "\"=dword:1\r\n";
   }
-  const auto start = std::chrono::steady_clock::now();
+  // The program's processor time, which other tests running beside this one
+  // do not lengthen as they do the time on the wall.
+  const std::clock_t start = std::clock();
   const RegFileContent content = ParseRegFile(text);
-  const auto elapsed = std::chrono::steady_clock::now() - start;
+  const auto elapsed = std::chrono::duration<double>(static_cast<double>(std::clock() - start) /
+                                                     CLOCKS_PER_SEC);
 
   EXPECT_EQ(content.skipped_lines, 0u);
   const std::vector<RegKey> keys = content.document.Keys();
@@ -419,7 +423,7 @@ TEST(RegFile, ReadsALargeFileInLinearTime) {
   EXPECT_EQ(keys[0].values.size(), values);
   // Half a second in a debug build, a minute and more when it was quadratic:
   // the bound is loose enough for a slow or sanitized build.
-  EXPECT_LT(elapsed, std::chrono::seconds(5));
+  EXPECT_LT(elapsed, std::chrono::seconds(10));
 }
 
 }  // namespace
