@@ -332,12 +332,21 @@ void MainForm::FormMouseUp(MouseButton button, int32_t x, int32_t y) {
 }
 
 void MainForm::FormMouseEnter() {
+  // A drag that outruns the window enters it again and again: the cursor and
+  // the hint stay as the press set them.
+  if (dragging_ || resizing_) return;
   desktop_.window.SetCursor(PointerCursor::Hand);
   desktop_.window.SetHint(BuildTimeHint(desktop_.clock, language_));
 }
 
 void MainForm::FormMouseLeave() {
   dragging_ = resizing_ = resize_moved_ = false;
+}
+
+void MainForm::FormPointerLost() {
+  if (!dragging_ && !resizing_) return;
+  dragging_ = resizing_ = resize_moved_ = false;
+  desktop_.window.SetCursor(PointerCursor::Hand);
 }
 
 void MainForm::TrayIconMouseDown() {

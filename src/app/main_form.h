@@ -46,6 +46,9 @@ class MainForm final : public ClockPreview {
   void FormMouseUp(MouseButton button, int32_t x, int32_t y);
   void FormMouseEnter();
   void FormMouseLeave();
+  // The system took the pointer from the clock while a button was held (another
+  // window's capture or grab): the drag or resize ends where it is.
+  void FormPointerLost();
 
   // Pointer over the tray icon, in screen coordinates.
   void TrayIconMouseDown();

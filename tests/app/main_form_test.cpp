@@ -393,6 +393,26 @@ TEST(MainForm, LeavingTheWindowEndsADrag) {
   EXPECT_EQ(f.Placement(), before);
 }
 
+// Another window's capture or grab ends a drag or resize where it is, and a
+// drag that re-enters the window keeps the press's cursor and empty hint.
+TEST(MainForm, APointerTakenMidGestureEndsIt) {
+  for (const MouseButton button : {MouseButton::Left, MouseButton::Right}) {
+    ClockFixture f;
+    MainForm& form = f.Start();
+    form.FormMouseDown(button, 30, 40);
+    form.FormMouseMove(60, 70);
+    const WindowPlacement moved = f.Placement();
+    form.FormMouseEnter();
+    EXPECT_EQ(f.window.hint, u"");
+    EXPECT_EQ(f.window.cursor,
+              button == MouseButton::Right ? PointerCursor::SizeAll : PointerCursor::Hand);
+    form.FormPointerLost();
+    EXPECT_EQ(f.window.cursor, PointerCursor::Hand);
+    form.FormMouseMove(300, 400);
+    EXPECT_EQ(f.Placement(), moved);
+  }
+}
+
 TEST(MainForm, DisplayChangeToASmallerScreen) {
   ClockFixture f;
   f.StoreHead();

@@ -53,6 +53,7 @@ class GtkClockApp {
             .release = [this](MouseButton b, int32_t x, int32_t y) { form_->FormMouseUp(b, x, y); },
             .enter = [this] { form_->FormMouseEnter(); },
             .leave = [this] { form_->FormMouseLeave(); },
+            .pointer_lost = [this] { form_->FormPointerLost(); },
             .moved_by_system = [this](WindowPlacement actual) {
               form_->WMWindowPosChanged(actual);
             },

@@ -44,6 +44,7 @@ GtkClockWindow::GtkClockWindow(ClockWindowEvents events) : events_(std::move(eve
   g_signal_connect(window_, "motion-notify-event", G_CALLBACK(OnMotion), this);
   g_signal_connect(window_, "enter-notify-event", G_CALLBACK(OnEnter), this);
   g_signal_connect(window_, "leave-notify-event", G_CALLBACK(OnLeave), this);
+  g_signal_connect(window_, "grab-broken-event", G_CALLBACK(OnGrabBroken), this);
   g_signal_connect(window_, "delete-event", G_CALLBACK(OnDelete), this);
   g_signal_connect(window_, "configure-event", G_CALLBACK(OnConfigure), this);
   g_signal_connect(window_, "query-tooltip", G_CALLBACK(OnQueryTooltip), this);
@@ -256,6 +257,16 @@ gboolean GtkClockWindow::OnLeave(GtkWidget*, GdkEventCrossing* event, gpointer d
   constexpr auto kHeld = GDK_BUTTON1_MASK | GDK_BUTTON2_MASK | GDK_BUTTON3_MASK;
   if (event->mode != GDK_CROSSING_NORMAL || (event->state & kHeld) != 0) return FALSE;
   static_cast<GtkClockWindow*>(data)->events_.leave();
+  return FALSE;
+}
+
+// The press's implicit grab went to another window (a menu, a grab of the
+// window manager's), so no release will come.
+gboolean GtkClockWindow::OnGrabBroken(GtkWidget*, GdkEventGrabBroken* event, gpointer data) {
+  if (event->implicit) {
+    auto* self = static_cast<GtkClockWindow*>(data);
+    if (self->events_.pointer_lost) self->events_.pointer_lost();
+  }
   return FALSE;
 }
 

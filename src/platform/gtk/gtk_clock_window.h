@@ -21,6 +21,8 @@ struct ClockWindowEvents {
   std::function<void(MouseButton, int32_t, int32_t)> release;
   std::function<void()> enter;
   std::function<void()> leave;
+  // Another window took the pointer while a button was held.
+  std::function<void()> pointer_lost;
   // The window manager put or sized the window otherwise than asked.
   std::function<void(WindowPlacement)> moved_by_system;
   std::function<void()> bring_app_to_front;
@@ -60,6 +62,7 @@ class GtkClockWindow final : public ClockWindow {
   static gboolean OnMotion(GtkWidget*, GdkEventMotion* event, gpointer self);
   static gboolean OnEnter(GtkWidget*, GdkEventCrossing* event, gpointer self);
   static gboolean OnLeave(GtkWidget*, GdkEventCrossing* event, gpointer self);
+  static gboolean OnGrabBroken(GtkWidget*, GdkEventGrabBroken* event, gpointer self);
   static gboolean OnDelete(GtkWidget*, GdkEvent*, gpointer self);
   static gboolean OnConfigure(GtkWidget*, GdkEventConfigure* event, gpointer self);
   static void OnScaleChanged(GtkWidget*, GParamSpec*, gpointer self);

@@ -62,6 +62,7 @@ class Win32ClockApp {
                                       int32_t y) { form_->FormMouseUp(b, x, y); },
                     .enter = [this] { form_->FormMouseEnter(); },
                     .leave = [this] { form_->FormMouseLeave(); },
+                    .pointer_lost = [this] { form_->FormPointerLost(); },
                     .moved_by_system =
                         [this](WindowPlacement actual) { form_->WMWindowPosChanged(actual); },
                     .paint =

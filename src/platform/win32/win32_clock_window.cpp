@@ -141,6 +141,12 @@ LRESULT Win32ClockWindow::Handle(HWND window, UINT message, WPARAM w, LPARAM l) 
       if (buttons_down_ == 0) Call(events_.leave);
       return 0;
     case WM_CAPTURECHANGED:
+      // Our own release lets go with no button held; another window taking
+      // the capture mid-gesture means no release will come.
+      if (buttons_down_ > 0 && reinterpret_cast<HWND>(l) != window) {
+        buttons_down_ = 0;
+        Call(events_.pointer_lost);
+      }
       buttons_down_ = 0;
       return 0;
     case WM_MOUSEACTIVATE:

@@ -19,6 +19,8 @@ struct ClockWindowEvents {
   std::function<void(MouseButton, int32_t, int32_t)> release;
   std::function<void()> enter;
   std::function<void()> leave;
+  // Another window took the capture while a button was held.
+  std::function<void()> pointer_lost;
   // The system put or sized the window otherwise than the last presentation.
   std::function<void(WindowPlacement)> moved_by_system;
   std::function<void()> paint;
