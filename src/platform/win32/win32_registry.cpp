@@ -65,7 +65,9 @@ RegistryRead<std::u16string> Win32RegistryKey::ReadString(std::u16string_view na
       ReportReadFailure(name, status);
       return ValueOfOtherType{};
     }
-    if (type != REG_SZ) return ValueOfOtherType{};
+    // Both string kinds are text; a "%PATH%" in an expandable one is not
+    // expanded, as no setting holds one.
+    if (type != REG_SZ && type != REG_EXPAND_SZ) return ValueOfOtherType{};
     // Whole characters only, up to the first NUL if there is one.
     const size_t units = size / sizeof(char16_t);
     std::u16string text(units, u'\0');

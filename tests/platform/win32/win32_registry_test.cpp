@@ -244,6 +244,20 @@ TEST(Win32RegistryTest, AVersionWithoutItsNulStillOpensTheSettings) {
   EXPECT_EQ(loaded.language, 0);
 }
 
+// A "Version" that a .reg file or another tool stored as an expandable string
+// is text as well, and keeps the settings.
+TEST(Win32RegistryTest, AnExpandableVersionKeepsTheSettings) {
+  ScratchKey root;
+  SetRaw(root.Get(), L"Version", REG_EXPAND_SZ, L"2", 4);
+  const DWORD tajik = 1;
+  SetRaw(root.Get(), L"Language", REG_DWORD, &tajik, sizeof(tajik));
+  Win32Registry registry(root.Get());
+  AppSettings loaded;
+  LoadSettings(registry, loaded);
+  EXPECT_EQ(loaded.language, 1);
+  EXPECT_TRUE(SettingsKeyExists(root.Get()));
+}
+
 TEST(Win32RegistryTest, ValuesOfAnotherTypeOrSizeAreNotNumbers) {
   ScratchKey root;
   const BYTE eight[8] = {1, 0, 0, 0, 0, 0, 0, 0};
