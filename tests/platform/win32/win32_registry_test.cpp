@@ -232,30 +232,29 @@ TEST(Win32RegistryTest, StringsWithoutTheirNulReadSafely) {
   }
 }
 
-TEST(Win32RegistryTest, AVersionWithoutItsNulStillOpensTheSettings) {
-  ScratchKey root;
-  const BYTE version[] = {'2', 0};
-  SetRaw(root.Get(), L"Version", REG_SZ, version, sizeof(version));
-  const DWORD language = 0;
-  SetRaw(root.Get(), L"Language", REG_DWORD, &language, sizeof(language));
-  Win32Registry registry(root.Get());
-  AppSettings loaded;
-  LoadSettings(registry, loaded);
-  EXPECT_EQ(loaded.language, 0);
-}
-
-// A "Version" that a .reg file or another tool stored as an expandable string
-// is text as well, and keeps the settings.
-TEST(Win32RegistryTest, AnExpandableVersionKeepsTheSettings) {
-  ScratchKey root;
-  SetRaw(root.Get(), L"Version", REG_EXPAND_SZ, L"2", 4);
-  const DWORD tajik = 1;
-  SetRaw(root.Get(), L"Language", REG_DWORD, &tajik, sizeof(tajik));
-  Win32Registry registry(root.Get());
-  AppSettings loaded;
-  LoadSettings(registry, loaded);
-  EXPECT_EQ(loaded.language, 1);
-  EXPECT_TRUE(SettingsKeyExists(root.Get()));
+// A "Version" written by other tools keeps the settings: without its NUL, or
+// stored as an expandable string (what a .reg file's hex(2) gives), which is
+// text as well.
+TEST(Win32RegistryTest, AVersionOfEitherStringKindWithOrWithoutItsNulKeepsTheSettings) {
+  struct Case {
+    DWORD type;
+    std::vector<BYTE> bytes;
+  };
+  const Case cases[] = {
+      {REG_SZ, {'2', 0}},
+      {REG_EXPAND_SZ, {'2', 0, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    ScratchKey root;
+    SetRaw(root.Get(), L"Version", c.type, c.bytes.data(), static_cast<DWORD>(c.bytes.size()));
+    const DWORD tajik = 1;
+    SetRaw(root.Get(), L"Language", REG_DWORD, &tajik, sizeof(tajik));
+    Win32Registry registry(root.Get());
+    AppSettings loaded;
+    LoadSettings(registry, loaded);
+    EXPECT_EQ(loaded.language, 1) << c.type;
+    EXPECT_TRUE(SettingsKeyExists(root.Get())) << c.type;
+  }
 }
 
 TEST(Win32RegistryTest, ValuesOfAnotherTypeOrSizeAreNotNumbers) {
