@@ -210,20 +210,17 @@ bool WaylandShmBuffers::Present(wl_surface* surface, int scale, const PixelBitma
     Missed(changes);
     return false;
   }
+  // Every buffer lacks this frame's changes; the one taken now catches up on
+  // all it lacks.
+  Missed(changes);
   const ptrdiff_t stride = static_cast<ptrdiff_t>(side) * kBytesPerPixel;
   const PixelRect whole{0, 0, side, side};
-  if (buffer->stale.All() || changes.All()) {
+  if (buffer->stale.All()) {
     CopyFaded(frame, whole, side, alpha, buffer->pixels, stride);
   } else {
     for (const PixelRect& rect : buffer->stale) CopyFaded(frame, rect, side, alpha, buffer->pixels, stride);
-    for (const PixelRect& rect : changes) CopyFaded(frame, rect, side, alpha, buffer->pixels, stride);
   }
   buffer->stale.Reset();
-  for (auto& other : buffers_) {
-    if (other.get() == buffer) continue;
-    if (changes.All()) other->stale.MarkAll();
-    for (const PixelRect& rect : changes) other->stale.Mark(rect);
-  }
 
   // The buffer differs from what the surface showed only where the frame
   // changed.
