@@ -127,11 +127,12 @@ check_tray_icon() {  # scale
     fail "$name" "not in the tray"
     return
   fi
-  sleep 0.5  # drawn at the size the tray gave
-  /usr/bin/import -window root "$work/tray$1.png"
-  if why=$(tray_icon_sharp "$work/tray$1.png" "$icons" "tray$1"); then pass "$name"; else
-    fail "$name" "$why"
-  fi
+  # The icon is drawn again at the size the tray gives, a moment after docking.
+  sharp_now() {
+    /usr/bin/import -window root "$work/tray$1.png"
+    why=$(tray_icon_sharp "$work/tray$1.png" "$icons" "tray$1")
+  }
+  if wait_for 1 sharp_now "$1"; then pass "$name"; else fail "$name" "$why"; fi
 }
 check_tray_icon 1
 
@@ -374,11 +375,17 @@ for scale in 1 2; do
   clock_pid=$!
   started+=("$clock_pid")
   if await_clock; then
-    sleep 1
     read -r x y w _ < <(geometry "$clock_win")
-    /usr/bin/import -window root "$work/edge$scale.png"
-    dark=$(dark_edge "$work/edge$scale.png" "$x" "$y" "$w")
-    if [[ $dark == "0 "* ]]; then pass "at scale $scale the dial's round edge shows no dark fringe"; else
+    # Judged once the dial shows (its middle is not the desktop), and again
+    # until the edge is clean or the wait runs out.
+    edge_clean() {
+      /usr/bin/import -window root "$work/edge$scale.png"
+      [[ $(pixel "$work/edge$scale.png" $((x + w / 2)) $((y + w / 2))) != "#c8c8c8" ]] || return 1
+      dark=$(dark_edge "$work/edge$scale.png" "$x" "$y" "$w")
+      [[ $dark == "0 "* ]]
+    }
+    dark="no dial drawn"
+    if wait_for 1 edge_clean; then pass "at scale $scale the dial's round edge shows no dark fringe"; else
       fail "at scale $scale the dial's round edge shows no dark fringe" \
         "edge pixels darker than the desktop and the rim: $dark"
     fi
