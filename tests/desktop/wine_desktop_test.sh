@@ -311,6 +311,7 @@ expect_geometry "left drag after resizing" "$clock_win" "123 45 300 300"
 
 if open_menu; then
   pass "right click without movement opens the menu"
+  read -r _ _ english_w english_h < <(geometry "$(unnamed_windows | head -1)")
   shot 03-menu-english
   xdotool key Escape
   if wait_for 5 menus_open 0; then pass "Escape closes the menu"; else
@@ -354,35 +355,46 @@ choose_persian() {
   wait_for 3 menus_open 0
   return 1
 }
-# Right to left, the menu opens leftwards: its right edge at the pointer.
-opens_leftwards() {
-  local menu mx mw
+# Where the text of a menu's last row (Exit) lies: "left right" of its ink,
+# in pixels from the menu's left edge, from a screenshot. Rows are 17 pixels
+# high under Wine's default font, above a 3-pixel border.
+last_row_ink() {  # screenshot, menu window
+  local x y w h
+  read -r x y w h < <(geometry "$2")
+  /usr/bin/convert "$1" -crop "$((w - 8))x15+$((x + 4))+$((y + h - 3 - 17 + 1))" +repage \
+    -fuzz 25% -trim -format '%X %w' info: 2>/dev/null |
+    awk '{sub(/^\+/, "", $1); print $1 + 4, $1 + 4 + $2}'
+}
+# Right to left, the menu opens leftwards, its right edge at the pointer, as
+# tall as the English one, with its captions against its right edge: Exit's
+# caption is further from the left edge than from the right.
+persian_menu_ok() {
+  local menu mx my mw mh left right
   open_menu || return 1
   menu=$(unnamed_windows | head -1)
-  read -r mx _ mw _ < <(geometry "$menu")
-  menu_right=$((mx + mw - cx))
-  ((menu_right >= -8 && menu_right <= 8)) && return 0
+  read -r mx my mw mh < <(geometry "$menu")
+  shot 04-menu-persian
+  read -r left right < <(last_row_ink "$shots/04-menu-persian.png" "$menu")
+  persian_menu="right edge at pointer x + $((mx + mw - cx)), ${mw}x$mh (English" \
+  persian_menu+=" ${english_w:-?}x${english_h:-?}), Exit's caption from $left to $right"
   xdotool key Escape
   wait_for 3 menus_open 0
-  return 1
+  ((mx + mw - cx >= -8 && mx + mw - cx <= 8 && mh == ${english_h:-0} && mw >= 60 &&
+    left > mw - right + 4))
 }
 persian=0
 for _ in 1 2 3; do
-  if choose_persian && opens_leftwards; then
-    persian=1
-    break
-  fi
+  choose_persian || continue
+  persian=1
+  break
 done
-if ((persian)); then
-  shot 04-menu-persian
-  xdotool key Escape
-  wait_for 5 menus_open 0
-  pass "after choosing Persian the menu opens leftwards from the pointer"
+if ((persian)) && persian_menu_ok; then
+  pass "the Persian menu: every item, right to left, opening leftwards from the pointer"
 else
-  fail "after choosing Persian the menu opens leftwards from the pointer" \
-    "its right edge at pointer x + ${menu_right:-none}"
+  fail "the Persian menu: every item, right to left, opening leftwards from the pointer" \
+    "${persian_menu:-Persian not chosen}"
 fi
-check_exit "Exit in Persian ends the program with 0"
+check_exit "Exit in Persian, with the keyboard, ends the program with 0"
 if [[ $(reg_int Language) == 0 ]]; then pass "Persian is saved as Language 0"; else
   fail "Persian is saved as Language 0" "Language $(reg_int Language)"
 fi
@@ -390,9 +402,6 @@ fi
 # --- composition on: the Direct2D renderer ---------------------------------
 # Wine reports composition on to a program it presents as Windows 10.
 
-# Wine lays out right-to-left popup items with no height, so the Persian
-# menu cannot be driven further: back to English.
-wine reg add "$settings_key" /v Language /t REG_DWORD /d 2 /f >/dev/null 2>&1
 wine reg add "$app_defaults" /v Version /d win10 /f >/dev/null 2>&1
 if start_clock direct2d && wait_for 5 trace_is "velmorant: renderer direct2d, composited 1"; then
   pass "composition on: drawn by direct2d"
@@ -407,7 +416,56 @@ if why=$(corners_show "$shots/05-direct2d.png" "$desktop"); then
 else
   fail "composition on: the desktop shows at the corners, the dial at the centre" "$why"
 fi
+
+# The clock starts in Persian. Language, the second row from the right, opens
+# its submenu leftwards; its third row is English.
+choose_english_rtl() {
+  local menu sub mx my mw sx sy sw
+  open_menu || return 1
+  menu=$(unnamed_windows | head -1)
+  read -r mx my mw _ < <(geometry "$menu")
+  xdotool mousemove $((mx + mw - 30)) $((my + 3 + 17 + 8))
+  sleep 0.3
+  if wait_for 3 menus_open 2; then
+    sub=$(unnamed_windows | grep -v "^$menu\$" | head -1)
+    read -r sx sy sw _ < <(geometry "$sub")
+    english_rtl="the submenu's right edge at the menu's left + $((sx + sw - mx))"
+    xdotool mousemove $((sx + sw - 30)) $((sy + 3 + 17 * 2 + 8))
+    sleep 0.3
+    xdotool click 1
+    wait_for 5 menus_open 0 && ((sx + sw - mx <= 8)) && return 0
+  fi
+  xdotool key Escape Escape
+  wait_for 3 menus_open 0
+  return 1
+}
+opens_rightwards() {
+  local menu mx
+  open_menu || return 1
+  menu=$(unnamed_windows | head -1)
+  read -r mx _ < <(geometry "$menu")
+  english_rtl+=", then the menu's left edge at pointer x + $((mx - cx))"
+  xdotool key Escape
+  wait_for 3 menus_open 0
+  ((mx - cx >= -8 && mx - cx <= 8))
+}
+english=0
+for _ in 1 2 3; do
+  if choose_english_rtl && opens_rightwards; then
+    english=1
+    break
+  fi
+done
+if ((english)); then
+  pass "English chosen with the pointer from the Persian submenu, which opens leftwards"
+else
+  fail "English chosen with the pointer from the Persian submenu, which opens leftwards" \
+    "${english_rtl:-no menu}"
+fi
 check_exit "Exit after drawing with direct2d ends the program with 0"
+if [[ $(reg_int Language) == 2 ]]; then pass "English is saved as Language 2"; else
+  fail "English is saved as Language 2" "Language $(reg_int Language)"
+fi
 wine reg delete "$app_defaults" /f >/dev/null 2>&1
 
 # --- no compositor -----------------------------------------------------------

@@ -1,7 +1,5 @@
 #include "platform/win32/win32_popup_menu.h"
 
-#include <iterator>
-
 #include "platform/win32/win32_text.h"
 
 namespace velmorant {
@@ -59,43 +57,23 @@ bool Win32PopupMenu::IsChecked(MenuItem item) const {
   return found != checked_.end() && found->second;
 }
 
-// Every item of `menu`, separators included, reads in the menu's direction.
-// The caption is set again with the type: Wine drops it otherwise.
-void Win32PopupMenu::ApplyType(HMENU menu) {
-  const int count = ::GetMenuItemCount(menu);
-  for (int i = 0; i < count; ++i) {
-    wchar_t text[128] = {};
-    MENUITEMINFOW info{};
-    info.cbSize = sizeof(info);
-    info.fMask = MIIM_FTYPE | MIIM_STRING;
-    info.dwTypeData = text;
-    info.cch = static_cast<UINT>(std::size(text));
-    if (!::GetMenuItemInfoW(menu, static_cast<UINT>(i), TRUE, &info)) continue;
-    constexpr UINT kRtl = MFT_RIGHTORDER | MFT_RIGHTJUSTIFY;
-    info.fType = right_to_left_ ? (info.fType | kRtl) : (info.fType & ~kRtl);
-    if ((info.fType & MFT_SEPARATOR) != 0) {
-      info.fMask = MIIM_FTYPE;
-    } else {
-      info.dwTypeData = text;
-    }
-    ::SetMenuItemInfoW(menu, static_cast<UINT>(i), TRUE, &info);
-  }
-}
-
-void Win32PopupMenu::SetRightToLeft(bool right_to_left) {
-  right_to_left_ = right_to_left;
-  ApplyType(menu_.Get());
-  if (languages_ != nullptr) ApplyType(languages_);
-}
+// Right to left is a layout of the whole menu at the time it opens
+// (TPM_LAYOUTRTL): items read from the right, check marks on the right, and
+// the submenu cascading leftwards, on Windows as in Wine. Items flagged
+// MFT_RIGHTORDER are not used: Wine lays them out with no size at all, an
+// empty box.
+void Win32PopupMenu::SetRightToLeft(bool right_to_left) { right_to_left_ = right_to_left; }
 
 std::optional<MenuItem> Win32PopupMenu::Popup(int32_t x, int32_t y) {
   if (open_ || !menu_) return std::nullopt;
   open_ = true;
   // Without the foreground the menu would not close on a click elsewhere.
   ::SetForegroundWindow(owner_);
-  const UINT align = right_to_left_ ? TPM_RIGHTALIGN : TPM_LEFTALIGN;
-  const BOOL chosen = ::TrackPopupMenu(menu_.Get(), TPM_RETURNCMD | TPM_RIGHTBUTTON | align, x, y,
-                                       0, owner_, nullptr);
+  // A right-to-left layout mirrors the alignment too: "left" aligned, the
+  // menu's right edge is at the pointer and it opens leftwards.
+  const UINT layout = TPM_LEFTALIGN | (right_to_left_ ? TPM_LAYOUTRTL : 0);
+  const BOOL chosen = ::TrackPopupMenuEx(menu_.Get(), TPM_RETURNCMD | TPM_RIGHTBUTTON | layout, x,
+                                         y, owner_, nullptr);
   open_ = false;
   if (chosen <= 0 || chosen > static_cast<BOOL>(IdOf(MenuItem::Exit1))) return std::nullopt;
   return static_cast<MenuItem>(chosen - 1);

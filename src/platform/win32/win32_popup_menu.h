@@ -33,7 +33,6 @@ class Win32PopupMenu final : public PopupMenu {
 
  private:
   static UINT IdOf(MenuItem item) { return static_cast<UINT>(item) + 1; }
-  void ApplyType(HMENU menu);
 
   HWND owner_;
   UniqueMenu menu_;

@@ -118,7 +118,9 @@ TEST(Win32ClockWindowTest, PointerMessagesGiveWindowCoordinatesAndCapture) {
   EXPECT_EQ(::SendMessageW(hwnd, WM_MOUSEACTIVATE, 0, 0), MA_NOACTIVATE);
 }
 
-TEST(Win32PopupMenuTest, PersianPutsEveryItemRightToLeft) {
+// Right to left is the layout the menu opens with. Items typed right-order
+// would be laid out by Wine with no size: an empty menu.
+TEST(Win32PopupMenuTest, PersianKeepsEveryItemAndFlagsNoneRightOrder) {
   Win32ClockWindow window(::GetModuleHandleW(nullptr), ClockWindowEvents());
   Win32PopupMenu menu(window.Handle());
   menu.SetCaption(MenuItem::Exit1, u"\u062E\u0631\u0648\u062C");
@@ -136,9 +138,7 @@ TEST(Win32PopupMenuTest, PersianPutsEveryItemRightToLeft) {
     const int count = ::GetMenuItemCount(m);
     ASSERT_GT(count, 0);
     for (int i = 0; i < count; ++i) {
-      EXPECT_EQ(type_of(m, i).fType & (MFT_RIGHTORDER | MFT_RIGHTJUSTIFY),
-                static_cast<UINT>(MFT_RIGHTORDER | MFT_RIGHTJUSTIFY))
-          << i;
+      EXPECT_EQ(type_of(m, i).fType & (MFT_RIGHTORDER | MFT_RIGHTJUSTIFY), 0u) << i;
     }
   }
   EXPECT_EQ(::GetMenuItemCount(menu.Handle()), 9);
@@ -149,9 +149,6 @@ TEST(Win32PopupMenuTest, PersianPutsEveryItemRightToLeft) {
   ::GetMenuStringW(menu.Handle(), 8, caption, 16, MF_BYPOSITION);
   EXPECT_EQ(std::wstring(caption), L"\u062E\u0631\u0648\u062C");
   EXPECT_TRUE(menu.IsChecked(MenuItem::Persian1));
-
-  menu.SetRightToLeft(false);
-  EXPECT_EQ(type_of(menu.Handle(), 0).fType & MFT_RIGHTORDER, 0u);
 }
 
 TEST(Win32TrayIconTest, TipsAreCutAt127WithoutSplittingASurrogatePair) {
