@@ -19,10 +19,14 @@ struct PixelRect {
 class PixelBitmap {
  public:
   PixelBitmap() = default;
-  PixelBitmap(uint8_t* pixels, int32_t side, int32_t stride)
-      : pixels_(pixels), side_(side), stride_(stride) {}
+  // `native` is the desktop layer's own handle to the memory (the DIB's DC,
+  // the cairo surface), carried through the core unread, so that the layer's
+  // renderers and presenters reach it again without a lookup.
+  PixelBitmap(uint8_t* pixels, int32_t side, int32_t stride, void* native = nullptr)
+      : pixels_(pixels), side_(side), stride_(stride), native_(native) {}
 
   uint8_t* Pixels() const { return pixels_; }
+  void* Native() const { return native_; }
   int32_t Side() const { return side_; }
   int32_t Stride() const { return stride_; }
   bool Empty() const { return pixels_ == nullptr || side_ <= 0; }
@@ -40,6 +44,7 @@ class PixelBitmap {
   uint8_t* pixels_ = nullptr;
   int32_t side_ = 0;
   int32_t stride_ = 0;
+  void* native_ = nullptr;
 };
 
 // The two raster operations of the renderers, clipped to the bitmaps.

@@ -9,7 +9,7 @@ PixelBitmap CairoBitmap::View() const {
   cairo_surface_t* surface = surface_.get();
   if (surface == nullptr || cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) return {};
   return PixelBitmap(cairo_image_surface_get_data(surface), cairo_image_surface_get_width(surface),
-                     cairo_image_surface_get_stride(surface));
+                     cairo_image_surface_get_stride(surface), surface);
 }
 
 bool WritePng(const PixelBitmap& bitmap, int32_t side, const std::string& path) {

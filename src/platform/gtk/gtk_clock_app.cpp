@@ -10,6 +10,7 @@
 
 #include "app/dialog_relay.h"
 #include "app/main_form.h"
+#include "app/renderer_trace.h"
 #include "platform/cairo/cairo_bitmap_factory.h"
 #include "platform/cairo/cairo_direct2d.h"
 #include "platform/cairo/cairo_gdiplus.h"
@@ -88,7 +89,7 @@ class GtkClockApp {
 
   void Run() {
     form_->FormCreate();
-    TraceRenderer();
+    TraceRenderer(*form_);
     GdkScreen* screen = gdk_screen_get_default();
     g_signal_connect(screen, "size-changed", G_CALLBACK(OnDisplayChanged), this);
     g_signal_connect(screen, "monitors-changed", G_CALLBACK(OnDisplayChanged), this);
@@ -174,20 +175,13 @@ class GtkClockApp {
   static void OnCompositedChanged(GdkScreen*, gpointer data) {
     auto* self = static_cast<GtkClockApp*>(data);
     self->form_->WMDwmCompositionChanged();
-    self->TraceRenderer();
+    TraceRenderer(*self->form_);
   }
   void TimeChanged(const char* what) {
     form_->WMTimeChange();
     if (std::getenv("VELMORANT_TRACE") != nullptr) {
       std::fprintf(stderr, "velmorant: %s changed, redrawn\n", what);
     }
-  }
-  // With VELMORANT_TRACE set, says on stderr which back-end draws, so that
-  // tests can watch the switch a compositor change causes.
-  void TraceRenderer() const {
-    if (std::getenv("VELMORANT_TRACE") == nullptr) return;
-    std::fprintf(stderr, "velmorant: renderer %s, composited %d\n",
-                 form_->UsesDirect2D() ? "direct2d" : "gdiplus", form_->CompositionEnabled());
   }
   static gboolean OnTimeSet(gint, GIOCondition, gpointer data) {
     auto* self = static_cast<GtkClockApp*>(data);

@@ -1,54 +1,36 @@
 #include "platform/win32/win32_bitmaps.h"
 
 namespace velmorant {
-namespace {
 
-// The renderers name bitmaps by their pixel views; this finds the DC again.
-// One user-interface thread draws, but tests make bitmaps from several.
-std::mutex live_mutex;
-std::map<const uint8_t*, HDC>& LiveDibs() {
-  static std::map<const uint8_t*, HDC> live;
-  return live;
+UniqueBitmap CreateTopDownDib(HDC dc, int32_t width, int32_t height, void** bits) {
+  *bits = nullptr;
+  if (width <= 0 || height <= 0) return UniqueBitmap();
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+  info.bmiHeader.biWidth = width;
+  info.bmiHeader.biHeight = -height;  // top-down: row 0 first, as PixelBitmap reads it
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  UniqueBitmap bitmap(::CreateDIBSection(dc, &info, DIB_RGB_COLORS, bits, nullptr, 0));
+  if (!bitmap || *bits == nullptr) {
+    *bits = nullptr;
+    return UniqueBitmap();
+  }
+  return bitmap;
 }
-
-}  // namespace
 
 DibSection::DibSection(int32_t side) {
   if (side <= 0) return;
   dc_.Reset(::CreateCompatibleDC(nullptr));
   if (!dc_) return;
-  BITMAPINFO info{};
-  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-  info.bmiHeader.biWidth = side;
-  info.bmiHeader.biHeight = -side;  // top-down: row 0 first, as PixelBitmap reads it
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  info.bmiHeader.biCompression = BI_RGB;
   void* bits = nullptr;
-  bitmap_.Reset(::CreateDIBSection(dc_.Get(), &info, DIB_RGB_COLORS, &bits, nullptr, 0));
-  if (!bitmap_ || bits == nullptr) return;
-  previous_ = ::SelectObject(dc_.Get(), bitmap_.Get());
-  if (previous_ == nullptr || previous_ == HGDI_ERROR) return;
+  bitmap_ = CreateTopDownDib(dc_.Get(), side, side, &bits);
+  if (!bitmap_) return;
+  selected_.emplace(dc_.Get(), bitmap_.Get());
+  if (!selected_->Ok()) return;
   // A new DIB section is all zero: fully transparent.
-  view_ = PixelBitmap(static_cast<uint8_t*>(bits), side, side * 4);
-  const std::lock_guard lock(live_mutex);
-  LiveDibs()[view_.Pixels()] = dc_.Get();
-}
-
-DibSection::~DibSection() {
-  if (!view_.Empty()) {
-    const std::lock_guard lock(live_mutex);
-    LiveDibs().erase(view_.Pixels());
-  }
-  // The bitmap leaves the DC before either is deleted.
-  if (previous_ != nullptr && previous_ != HGDI_ERROR) ::SelectObject(dc_.Get(), previous_);
-}
-
-HDC DcOf(const PixelBitmap& bitmap) {
-  if (bitmap.Empty()) return nullptr;
-  const std::lock_guard lock(live_mutex);
-  const auto found = LiveDibs().find(bitmap.Pixels());
-  return found == LiveDibs().end() ? nullptr : found->second;
+  view_ = PixelBitmap(static_cast<uint8_t*>(bits), side, side * 4, dc_.Get());
 }
 
 std::shared_ptr<OwnedBitmap> Win32BitmapFactory::Create(int32_t side) {

@@ -2,39 +2,23 @@
 
 #include <commctrl.h>
 
-#include <cstdio>
-#include <cstdlib>
 #include <memory>
 
 #include "app/dialog_relay.h"
 #include "app/main_form.h"
+#include "app/renderer_trace.h"
 #include "platform/win32/win32_auto_start.h"
 #include "platform/win32/win32_bitmaps.h"
 #include "platform/win32/win32_clock.h"
 #include "platform/win32/win32_clock_timer.h"
 #include "platform/win32/win32_clock_window.h"
+#include "platform/win32/win32_dialog_host.h"
 #include "platform/win32/win32_direct2d.h"
 #include "platform/win32/win32_gdiplus.h"
 #include "platform/win32/win32_popup_menu.h"
 #include "platform/win32/win32_registry.h"
 #include "platform/win32/win32_resources.h"
 #include "platform/win32/win32_tray_icon.h"
-
-#if VELMORANT_WIN32_DIALOGS
-#include "platform/win32/win32_dialog_host.h"
-#else
-namespace velmorant {
-// Without the dialogs' library the two menu items open nothing.
-class Win32DialogHost final : public DialogHost {
- public:
-  Win32DialogHost(HINSTANCE, FaceSettings&, ClockPreview&, HICON, HICON) {}
-  void ShowFaceDialog() override {}
-  void ShowInfoDialog(bool) override {}
-  void BringToFront() {}
-  bool IsDialogMessage(MSG&) { return false; }
-};
-}  // namespace velmorant
-#endif
 
 namespace velmorant {
 namespace {
@@ -85,7 +69,7 @@ class Win32ClockApp {
                         [this] {
                           if (!created_) return;
                           form_->WMDwmCompositionChanged();
-                          TraceRenderer();
+                          TraceRenderer(*form_);
                         },
                     .timer =
                         [this] {
@@ -122,7 +106,7 @@ class Win32ClockApp {
   void Run() {
     form_->FormCreate();
     created_ = true;
-    TraceRenderer();
+    TraceRenderer(*form_);
     MSG message{};
     while (::GetMessageW(&message, nullptr, 0, 0) > 0) {
       if (dialogs_->IsDialogMessage(message)) continue;
@@ -141,15 +125,6 @@ class Win32ClockApp {
   void Quit() {
     menu_.Dismiss();
     ::PostQuitMessage(0);
-  }
-
-  // With VELMORANT_TRACE set, says on stderr which back-end draws, so that
-  // tests can watch the choice composition makes.
-  void TraceRenderer() const {
-    if (std::getenv("VELMORANT_TRACE") == nullptr) return;
-    std::fprintf(stderr, "velmorant: renderer %s, composited %d\n",
-                 form_->UsesDirect2D() ? "direct2d" : "gdiplus", form_->CompositionEnabled());
-    std::fflush(stderr);
   }
 
   HINSTANCE instance_;

@@ -4,6 +4,7 @@
 #include <windowsx.h>
 
 #include "platform/win32/win32_bitmaps.h"
+#include "platform/win32/win32_clock_timer.h"
 #include "platform/win32/win32_text.h"
 #include "platform/win32/win32_tray_icon.h"
 
@@ -169,7 +170,7 @@ LRESULT Win32ClockWindow::Handle(HWND window, UINT message, WPARAM w, LPARAM l) 
     case WM_ERASEBKGND:
       return 1;
     case WM_TIMER:
-      Call(events_.timer);
+      if (w == Win32ClockTimer::kClockTimerId) Call(events_.timer);
       return 0;
     case WM_QUERYENDSESSION:
       return TRUE;
@@ -256,15 +257,15 @@ void Win32ClockWindow::SetHint(std::u16string_view hint) {
 }
 
 void Win32ClockWindow::Present(const Presentation& p) {
-  const auto* dib = dynamic_cast<const DibSection*>(p.frame.get());
-  if (dib == nullptr || dib->Dc() == nullptr) return;
+  HDC frame_dc = p.frame ? DcOf(p.frame->View()) : nullptr;
+  if (frame_dc == nullptr) return;
   POINT destination{p.placement.Fx, p.placement.Fy};
   SIZE size{p.placement.Fw, p.placement.Fh};
   POINT source{0, 0};
   BLENDFUNCTION blend{AC_SRC_OVER, 0, static_cast<BYTE>(p.total_alpha), AC_SRC_ALPHA};
   // The window moves inside the call; that move is ours, not the system's.
   presenting_ = true;
-  last_present_ok_ = ::UpdateLayeredWindow(window_.Get(), nullptr, &destination, &size, dib->Dc(),
+  last_present_ok_ = ::UpdateLayeredWindow(window_.Get(), nullptr, &destination, &size, frame_dc,
                                            &source, 0, &blend, ULW_ALPHA) != FALSE;
   presenting_ = false;
   // A failed call leaves the window as it was; the next one tries again.

@@ -7,7 +7,8 @@
 #include <string>
 
 #include "dialogs/color_box_entries.h"
-#include "platform/win32/win32_dialog_handles.h"
+#include "platform/win32/win32_handles.h"
+#include "platform/win32/win32_text.h"
 
 namespace velmorant::win32_dialog {
 namespace {
@@ -44,11 +45,11 @@ ColorBox::ColorBox(HWND parent, int control_id, HINSTANCE instance)
                              reinterpret_cast<HMENU>(static_cast<INT_PTR>(control_id)), instance,
                              nullptr)) {
   if (combo_ == nullptr) return;
-  Send(CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(WideText(kCustomColorName).c_str()));
+  Send(CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Wide(kCustomColorName).c_str()));
   Send(CB_SETITEMDATA, kCustomColorIndex, 0);
   for (const ColorBoxEntry& entry : kNamedColors) {
     const LRESULT index =
-        Send(CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(WideText(entry.name).c_str()));
+        Send(CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Wide(entry.name).c_str()));
     if (index != CB_ERR && index != CB_ERRSPACE)
       Send(CB_SETITEMDATA, static_cast<WPARAM>(index), entry.color);
   }
@@ -67,9 +68,9 @@ void ColorBox::Place(const ControlRect& place, int32_t item_height, HFONT font) 
   MoveWindow(combo_, place.left, place.top, place.width,
              place.height + item_height * kVisibleEntries, TRUE);
 
-  int32_t widest = TextWidth(font, WideText(kCustomColorName));
+  int32_t widest = TextWidth(font, Wide(kCustomColorName));
   for (const ColorBoxEntry& entry : kNamedColors) {
-    widest = std::max(widest, TextWidth(font, WideText(entry.name)));
+    widest = std::max(widest, TextWidth(font, Wide(entry.name)));
   }
   const int32_t list_width = item_height + widest + GetSystemMetrics(SM_CXVSCROLL) + 8;
   Send(CB_SETDROPPEDWIDTH, static_cast<WPARAM>(std::max(list_width, place.width)));
@@ -148,7 +149,7 @@ void DrawColorBoxItem(const DRAWITEMSTRUCT& item) {
   const RECT swatch{area.left + margin, area.top + margin, area.left + height - margin,
                     area.bottom - margin};
   const UniqueBrush fill(CreateSolidBrush(static_cast<COLORREF>(item.itemData & 0xFFFFFF)));
-  if (fill) FillRect(dc, &swatch, fill.get());
+  if (fill) FillRect(dc, &swatch, fill.Get());
   FrameRect(dc, &swatch, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
 
   RECT text_area{area.left + height + margin, area.top, area.right, area.bottom};

@@ -3,9 +3,9 @@
 namespace velmorant::win32_dialog {
 
 GlassText::GlassText(HWND window) : uxtheme_(LoadLibraryW(L"uxtheme.dll")) {
-  auto* const open = LookUp<decltype(&OpenThemeData)>(uxtheme_.get(), "OpenThemeData");
-  close_ = LookUp<decltype(&CloseThemeData)>(uxtheme_.get(), "CloseThemeData");
-  draw_ = LookUp<decltype(&DrawThemeTextEx)>(uxtheme_.get(), "DrawThemeTextEx");
+  auto* const open = LookUp<decltype(&OpenThemeData)>(uxtheme_.Get(), "OpenThemeData");
+  close_ = LookUp<decltype(&CloseThemeData)>(uxtheme_.Get(), "CloseThemeData");
+  draw_ = LookUp<decltype(&DrawThemeTextEx)>(uxtheme_.Get(), "DrawThemeTextEx");
   if (open == nullptr || close_ == nullptr || draw_ == nullptr) return;
   theme_ = open(window, L"CompositedWindow::Window");
 }

@@ -6,7 +6,8 @@
 
 #include <string_view>
 
-#include "platform/win32/win32_dialog_handles.h"
+#include "platform/win32/win32_handles.h"
+#include "platform/win32/win32_text.h"
 
 namespace velmorant::win32_dialog {
 
@@ -26,7 +27,7 @@ class GlassText {
             DWORD format) const;
 
  private:
-  UniqueLibrary uxtheme_;
+  UniqueModule uxtheme_;
   decltype(&CloseThemeData) close_ = nullptr;
   decltype(&DrawThemeTextEx) draw_ = nullptr;
   HTHEME theme_ = nullptr;

@@ -4,7 +4,8 @@
 
 #include <algorithm>
 
-#include "platform/win32/win32_dialog_handles.h"
+#include "platform/win32/win32_handles.h"
+#include "platform/win32/win32_text.h"
 
 namespace velmorant::win32_dialog {
 namespace {
@@ -39,7 +40,7 @@ bool IsHttpsAddress(std::u16string_view address) {
 WebShell::WebShell() : launch_(LaunchWithShell) {}
 
 void WebShell::OpenWebAddress(std::u16string_view address) {
-  if (IsHttpsAddress(address)) launch_(owner_, WideText(address));
+  if (IsHttpsAddress(address)) launch_(owner_, Wide(address));
 }
 
 }  // namespace velmorant::win32_dialog

@@ -1,8 +1,8 @@
 #include "platform/win32/win32_dialog_system.h"
 
-#include <dwmapi.h>
-
-#include "platform/win32/win32_dialog_handles.h"
+#include "platform/win32/win32_dwm.h"
+#include "platform/win32/win32_handles.h"
+#include "platform/win32/win32_text.h"
 
 namespace velmorant::win32_dialog {
 namespace {
@@ -43,18 +43,13 @@ UniqueFont MakeFont(std::u16string_view family, int32_t character_height) {
   font.lfWeight = FW_NORMAL;
   font.lfCharSet = DEFAULT_CHARSET;
   font.lfQuality = CLEARTYPE_QUALITY;
-  WideText(family.substr(0, LF_FACESIZE - 1)).copy(font.lfFaceName, LF_FACESIZE - 1);
+  Wide(family.substr(0, LF_FACESIZE - 1)).copy(font.lfFaceName, LF_FACESIZE - 1);
   return UniqueFont(CreateFontIndirectW(&font));
 }
 
 bool ExtendGlassOverClient(HWND window) {
-  // dwmapi.dll is missing before Vista, so it is looked up, not linked.
-  const UniqueLibrary dwm(LoadLibraryW(L"dwmapi.dll"));
-  auto* const extend =
-      LookUp<decltype(&DwmExtendFrameIntoClientArea)>(dwm.get(), "DwmExtendFrameIntoClientArea");
-  if (extend == nullptr) return false;
   const MARGINS sheet{-1, -1, -1, -1};
-  return SUCCEEDED(extend(window, &sheet));
+  return DwmLibrary().ExtendFrameIntoClientArea(window, sheet);
 }
 
 }  // namespace velmorant::win32_dialog

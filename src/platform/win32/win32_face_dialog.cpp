@@ -11,7 +11,6 @@
 namespace velmorant {
 namespace {
 
-using win32_dialog::WideText;
 
 // Runs the colour dialog for the box numbered by wparam, once its list has closed.
 constexpr UINT kPickCustomColor = WM_APP + 1;
@@ -75,7 +74,7 @@ HWND Win32FaceDialog::MakeControl(const FaceControlLayout& control) {
   const HINSTANCE instance = window_.Instance();
   const auto number = static_cast<size_t>(control.number);
   const int id = ControlId(control.kind, control.number);
-  const std::wstring text = WideText(control.text);
+  const std::wstring text = Wide(control.text);
   switch (control.kind) {
     case FaceControlKind::Label:
       // SS_NOTIFY: a press on a label belongs to the label, not to the
@@ -121,15 +120,15 @@ void Win32FaceDialog::Build() {
 void Win32FaceDialog::LayOut(int32_t pixels_per_inch, const std::optional<POINT>& top_left) {
   pixels_per_inch_ = pixels_per_inch;
   item_height_ = ColorBoxItemHeight(win32_dialog::ColorBox::kDesignItemHeight, pixels_per_inch);
-  win32_dialog::UniqueFont font = win32_dialog::MakeFont(
+  UniqueFont font = win32_dialog::MakeFont(
       kFaceDialogFontName, ScaleForDpi(kFaceDialogFontHeight, pixels_per_inch));
   for (const FaceControlLayout& control : kFaceDialogLayout) {
     const HWND handle = Control(control);
     if (handle == nullptr) continue;
     const ControlRect place = ScaleForDpi(control.place, pixels_per_inch);
-    SendMessageW(handle, WM_SETFONT, reinterpret_cast<WPARAM>(font.get()), FALSE);
+    SendMessageW(handle, WM_SETFONT, reinterpret_cast<WPARAM>(font.Get()), FALSE);
     if (control.kind == FaceControlKind::ColorBox) {
-      color_boxes_.at(static_cast<size_t>(control.number)).Place(place, item_height_, font.get());
+      color_boxes_.at(static_cast<size_t>(control.number)).Place(place, item_height_, font.Get());
       continue;
     }
     if (control.kind == FaceControlKind::TrackBar) {
@@ -137,7 +136,7 @@ void Win32FaceDialog::LayOut(int32_t pixels_per_inch, const std::optional<POINT>
                    static_cast<WPARAM>(TrackBarThumbLength(pixels_per_inch)), 0);
     }
     const int32_t width = control.kind == FaceControlKind::Label
-                              ? FittedLabelWidth(control, handle, font.get(), pixels_per_inch)
+                              ? FittedLabelWidth(control, handle, font.Get(), pixels_per_inch)
                               : place.width;
     MoveWindow(handle, place.left, place.top, width, place.height, TRUE);
   }
@@ -155,7 +154,7 @@ void Win32FaceDialog::LayOut(int32_t pixels_per_inch, const std::optional<POINT>
 }
 
 void Win32FaceDialog::SetCaption(std::u16string_view caption) {
-  SetWindowTextW(window_.Handle(), WideText(caption).c_str());
+  SetWindowTextW(window_.Handle(), Wide(caption).c_str());
 }
 
 void Win32FaceDialog::SetTrackBarPosition(FaceTrackBar bar, int32_t position) {
@@ -174,14 +173,14 @@ ColorRef Win32FaceDialog::SelectedColor(FaceColorBox box) const {
 
 void Win32FaceDialog::SetLabelText(FaceLabel label, std::u16string_view text) {
   const HWND handle = labels_[static_cast<size_t>(label)];
-  SetWindowTextW(handle, WideText(text).c_str());
+  SetWindowTextW(handle, Wide(text).c_str());
   for (const FaceControlLayout& control : kFaceDialogLayout) {
     if (control.kind != FaceControlKind::Label || control.number != static_cast<int32_t>(label)) {
       continue;
     }
     const ControlRect place = ScaleForDpi(control.place, pixels_per_inch_);
     SetWindowPos(handle, nullptr, 0, 0,
-                 FittedLabelWidth(control, handle, font_.get(), pixels_per_inch_), place.height,
+                 FittedLabelWidth(control, handle, font_.Get(), pixels_per_inch_), place.height,
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
   }
 }

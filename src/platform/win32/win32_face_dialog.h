@@ -8,7 +8,8 @@
 
 #include "dialogs/face_dialog.h"
 #include "platform/win32/win32_dialog_color_box.h"
-#include "platform/win32/win32_dialog_handles.h"
+#include "platform/win32/win32_handles.h"
+#include "platform/win32/win32_text.h"
 #include "platform/win32/win32_dialog_window.h"
 
 namespace velmorant {
@@ -53,7 +54,7 @@ class Win32FaceDialog final : public FaceDialogView {
 
   win32_dialog::ColorPicker pick_color_;
   // The fonts outlive the window whose controls use them.
-  win32_dialog::UniqueFont font_;
+  UniqueFont font_;
   win32_dialog::DialogWindow window_;
   int32_t pixels_per_inch_ = 96;
   int32_t item_height_ = win32_dialog::ColorBox::kDesignItemHeight;

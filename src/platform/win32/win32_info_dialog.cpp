@@ -5,13 +5,11 @@
 
 #include <utility>
 
+#include "platform/win32/win32_bitmaps.h"
 #include "platform/win32/win32_dialog_system.h"
 
 namespace velmorant {
 namespace {
-
-using win32_dialog::SelectedObject;
-using win32_dialog::WideText;
 
 constexpr int32_t kLabelFontHeight = 16;  // pixels at 96 per inch
 constexpr int32_t kIconSize = 32;         // the system's default icon size at 96 per inch
@@ -19,7 +17,7 @@ constexpr wchar_t kLinkHint[] = L"Click to open website";
 constexpr DWORD kLabelFormat = DT_LEFT | DT_TOP | DT_NOPREFIX | DT_NOCLIP;
 constexpr InfoLabel kLabels[] = {InfoLabel::Label1, InfoLabel::Label2, InfoLabel::Label3};
 
-win32_dialog::UniqueFont MakeLabelFont(int32_t pixels_per_inch) {
+UniqueFont MakeLabelFont(int32_t pixels_per_inch) {
   return win32_dialog::MakeFont(u"Tahoma", ScaleForDpi(kLabelFontHeight, pixels_per_inch));
 }
 
@@ -46,7 +44,7 @@ Win32InfoDialog::Win32InfoDialog(HINSTANCE instance, bool use_glass, HICON app_i
   MakeLinkHint();
   Create(win32_dialog::WindowPixelsPerInch(window_.Handle()));
   if (watching_ == nullptr) {
-    press_watch_.reset(
+    press_watch_.Reset(
         SetWindowsHookExW(WH_MOUSE, &Win32InfoDialog::WatchPresses, nullptr, GetCurrentThreadId()));
     if (press_watch_) watching_ = this;
   }
@@ -54,7 +52,7 @@ Win32InfoDialog::Win32InfoDialog(HINSTANCE instance, bool use_glass, HICON app_i
 
 Win32InfoDialog::~Win32InfoDialog() {
   if (watching_ == this) watching_ = nullptr;
-  press_watch_.reset();
+  press_watch_.Reset();
   window_.Destroy();
 }
 
@@ -100,13 +98,13 @@ void Win32InfoDialog::MakeLinkHint() {
 }
 
 LabelSize Win32InfoDialog::Measure(std::u16string_view text, int32_t pixels_per_inch) const {
-  const win32_dialog::UniqueFont font = MakeLabelFont(pixels_per_inch);
-  const win32_dialog::UniqueMemoryDc dc(CreateCompatibleDC(nullptr));
+  const UniqueFont font = MakeLabelFont(pixels_per_inch);
+  const UniqueDc dc(CreateCompatibleDC(nullptr));
   if (!dc || !font) return {};
-  const SelectedObject selected(dc.get(), font.get());
-  const std::wstring wide = WideText(text);
+  const SelectedObject selected(dc.Get(), font.Get());
+  const std::wstring wide = Wide(text);
   RECT area{0, 0, 0, 0};
-  DrawTextW(dc.get(), wide.c_str(), static_cast<int>(wide.size()), &area,
+  DrawTextW(dc.Get(), wide.c_str(), static_cast<int>(wide.size()), &area,
             kLabelFormat | DT_CALCRECT);
   return {area.right - area.left, area.bottom - area.top};
 }
@@ -123,7 +121,7 @@ ColorRef Win32InfoDialog::LabelTextColor(InfoLabel label) const {
 }
 
 void Win32InfoDialog::SetTitle(std::u16string_view title) {
-  SetWindowTextW(window_.Handle(), WideText(title).c_str());
+  SetWindowTextW(window_.Handle(), Wide(title).c_str());
 }
 
 void Win32InfoDialog::SetLabelText(InfoLabel label, std::u16string_view text) {
@@ -181,21 +179,13 @@ void Win32InfoDialog::Paint(HDC target) const {
   if (width <= 0 || height <= 0) return;
 
   // Drawn off screen in 32 bits: glass needs the alpha, and the labels do not flicker.
-  BITMAPINFO info{};
-  info.bmiHeader.biSize = sizeof info.bmiHeader;
-  info.bmiHeader.biWidth = width;
-  info.bmiHeader.biHeight = -height;
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  info.bmiHeader.biCompression = BI_RGB;
   void* bits = nullptr;
-  const win32_dialog::UniqueBitmap bitmap(
-      CreateDIBSection(target, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
-  const win32_dialog::UniqueMemoryDc memory(CreateCompatibleDC(target));
+  const UniqueBitmap bitmap = CreateTopDownDib(target, width, height, &bits);
+  const UniqueDc memory(CreateCompatibleDC(target));
   if (!bitmap || !memory) return PaintInto(target, client);
-  const SelectedObject selected(memory.get(), bitmap.get());
-  PaintInto(memory.get(), client);
-  BitBlt(target, 0, 0, width, height, memory.get(), 0, 0, SRCCOPY);
+  const SelectedObject selected(memory.Get(), bitmap.Get());
+  PaintInto(memory.Get(), client);
+  BitBlt(target, 0, 0, width, height, memory.Get(), 0, 0, SRCCOPY);
 }
 
 void Win32InfoDialog::PaintInto(HDC dc, const RECT& client) const {
@@ -204,11 +194,11 @@ void Win32InfoDialog::PaintInto(HDC dc, const RECT& client) const {
       dc, &client,
       glass_ ? static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)) : GetSysColorBrush(COLOR_BTNFACE));
 
-  const SelectedObject font(dc, font_.get());
+  const SelectedObject font(dc, font_.Get());
   SetBkMode(dc, TRANSPARENT);
   for (InfoLabel label : kLabels) {
     const PaintedLabel& painted = Of(label);
-    const std::wstring text = WideText(painted.text);
+    const std::wstring text = Wide(painted.text);
     RECT area = LabelRect(label);
     const COLORREF color = ToColorRef(LabelTextColor(label));
     if (glass_ && glass_text_ &&
@@ -282,7 +272,7 @@ std::optional<LRESULT> Win32InfoDialog::Handle(HWND window, UINT message, WPARAM
     case WM_ERASEBKGND:
       return 1;
     case WM_PAINT: {
-      const win32_dialog::PaintScope paint(window);
+      const PaintScope paint(window);
       Paint(paint.Dc());
       return 0;
     }

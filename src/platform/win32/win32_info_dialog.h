@@ -9,7 +9,8 @@
 
 #include "dialogs/info_dialog.h"
 #include "platform/win32/win32_dialog_glass.h"
-#include "platform/win32/win32_dialog_handles.h"
+#include "platform/win32/win32_handles.h"
+#include "platform/win32/win32_text.h"
 #include "platform/win32/win32_dialog_shell.h"
 #include "platform/win32/win32_dialog_window.h"
 
@@ -76,7 +77,7 @@ class Win32InfoDialog final : public InfoDialogView {
   HICON app_icon_;
   HICON maker_icon_;
   win32_dialog::WebShell shell_;
-  win32_dialog::UniqueFont font_;
+  UniqueFont font_;
   std::unique_ptr<win32_dialog::GlassText> glass_text_;
   win32_dialog::DialogWindow window_;
   HWND link_hint_ = nullptr;  // a tooltip the dialog owns and destroys
@@ -87,7 +88,7 @@ class Win32InfoDialog final : public InfoDialogView {
   InfoDialog dialog_;
   // A press on another window of the program counts as leaving the dialog,
   // though the clock takes presses without taking the activation.
-  win32_dialog::UniqueHook press_watch_;
+  UniqueHook press_watch_;
   static Win32InfoDialog* watching_;  // the one dialog press_watch_ serves
 };
 

@@ -20,26 +20,17 @@ std::optional<int32_t> Win32SystemFacts::MajorVersion() {
 }
 
 bool Win32SystemFacts::LoadCompositionQuery() {
-  UnloadCompositionQuery();
-  dwmapi_.Reset(::LoadLibraryW(L"dwmapi.dll"));
-  if (!dwmapi_) return false;
-  query_ = reinterpret_cast<CompositionQuery>(
-      reinterpret_cast<void*>(::GetProcAddress(dwmapi_.Get(), "DwmIsCompositionEnabled")));
-  if (query_ == nullptr) dwmapi_.Reset();
-  return query_ != nullptr;
+  dwm_ = std::make_unique<DwmLibrary>();
+  if (!dwm_->Loaded()) dwm_.reset();
+  return dwm_ != nullptr;
 }
 
 bool Win32SystemFacts::IsCompositionEnabled() {
-  if (query_ == nullptr) return false;
-  BOOL enabled = FALSE;
-  // A failed query leaves the answer false.
-  if (FAILED(query_(&enabled))) return false;
-  return enabled != FALSE;
+  return dwm_ != nullptr && dwm_->IsCompositionEnabled();
 }
 
 void Win32SystemFacts::UnloadCompositionQuery() {
-  query_ = nullptr;
-  dwmapi_.Reset();
+  dwm_.reset();
 }
 
 bool Win32SystemFacts::Direct2DSupported() {

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "app/ports/system_facts.h"
-#include "platform/win32/win32_handles.h"
+#include <memory>
+
+#include "platform/win32/win32_dwm.h"
 
 namespace velmorant {
 
@@ -16,9 +18,7 @@ class Win32SystemFacts final : public SystemFacts {
   std::u16string ProgramPath() override;
 
  private:
-  using CompositionQuery = HRESULT(WINAPI*)(BOOL*);
-  UniqueModule dwmapi_;
-  CompositionQuery query_ = nullptr;
+  std::unique_ptr<DwmLibrary> dwm_;
 };
 
 // The full path of the running program; long paths grow the buffer.

@@ -56,7 +56,7 @@ std::u16string TextOf(HWND window) {
   const int length = GetWindowTextLengthW(window);
   std::wstring text(static_cast<size_t>(length) + 1, L'\0');
   text.resize(static_cast<size_t>(GetWindowTextW(window, text.data(), length + 1)));
-  return win32_dialog::U16Text(text);
+  return FromWide(text);
 }
 
 // Where a control stands in its parent's client area.
@@ -94,15 +94,15 @@ class Canvas {
     info.bmiHeader.biBitCount = 32;
     info.bmiHeader.biCompression = BI_RGB;
     void* bits = nullptr;
-    bitmap_.reset(CreateDIBSection(dc_.get(), &info, DIB_RGB_COLORS, &bits, nullptr, 0));
+    bitmap_.Reset(CreateDIBSection(dc_.Get(), &info, DIB_RGB_COLORS, &bits, nullptr, 0));
     bits_ = static_cast<const uint32_t*>(bits);
-    old_ = SelectObject(dc_.get(), bitmap_.get());
+    old_ = SelectObject(dc_.Get(), bitmap_.Get());
   }
-  ~Canvas() { SelectObject(dc_.get(), old_); }
+  ~Canvas() { SelectObject(dc_.Get(), old_); }
   Canvas(const Canvas&) = delete;
   Canvas& operator=(const Canvas&) = delete;
 
-  HDC Dc() const { return dc_.get(); }
+  HDC Dc() const { return dc_.Get(); }
   COLORREF At(int x, int y) const {
     GdiFlush();
     const uint32_t pixel = bits_[y * width_ + x];
@@ -119,8 +119,8 @@ class Canvas {
 
  private:
   int width_;
-  win32_dialog::UniqueMemoryDc dc_;
-  win32_dialog::UniqueBitmap bitmap_;
+  UniqueDc dc_;
+  UniqueBitmap bitmap_;
   const uint32_t* bits_ = nullptr;
   HGDIOBJ old_ = nullptr;
 };
@@ -133,22 +133,22 @@ using UniqueIcon = std::unique_ptr<std::remove_pointer_t<HICON>, IconDeleter>;
 
 UniqueIcon SolidIcon(COLORREF color) {
   constexpr int kSize = 64;
-  const win32_dialog::ScreenDc screen;
-  const win32_dialog::UniqueBitmap image(CreateCompatibleBitmap(screen.Get(), kSize, kSize));
-  const win32_dialog::UniqueBitmap mask(CreateBitmap(kSize, kSize, 1, 1, nullptr));
+  const ScreenDc screen;
+  const UniqueBitmap image(CreateCompatibleBitmap(screen.Get(), kSize, kSize));
+  const UniqueBitmap mask(CreateBitmap(kSize, kSize, 1, 1, nullptr));
   {
-    const win32_dialog::UniqueMemoryDc dc(CreateCompatibleDC(screen.Get()));
-    const win32_dialog::UniqueBrush brush(CreateSolidBrush(color));
+    const UniqueDc dc(CreateCompatibleDC(screen.Get()));
+    const UniqueBrush brush(CreateSolidBrush(color));
     const RECT all{0, 0, kSize, kSize};
-    const win32_dialog::SelectedObject on_image(dc.get(), image.get());
-    FillRect(dc.get(), &all, brush.get());
-    const win32_dialog::SelectedObject on_mask(dc.get(), mask.get());
-    FillRect(dc.get(), &all, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+    const SelectedObject on_image(dc.Get(), image.Get());
+    FillRect(dc.Get(), &all, brush.Get());
+    const SelectedObject on_mask(dc.Get(), mask.Get());
+    FillRect(dc.Get(), &all, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
   }
   ICONINFO info{};
   info.fIcon = TRUE;
-  info.hbmMask = mask.get();
-  info.hbmColor = image.get();
+  info.hbmMask = mask.Get();
+  info.hbmColor = image.Get();
   return UniqueIcon(CreateIconIndirect(&info));
 }
 
@@ -489,10 +489,10 @@ TEST_F(Win32DialogsTest, InfoDialogIsReusedAndClosesWhenItLosesActivation) {
   host_->ShowInfoDialog(false);
   EXPECT_EQ(host_->InfoDialogWindow(), info);
 
-  win32_dialog::UniqueWindow other(CreateWindowExW(0, WC_STATICW, L"other", WS_POPUP | WS_VISIBLE,
+  UniqueWindow other(CreateWindowExW(0, WC_STATICW, L"other", WS_POPUP | WS_VISIBLE,
                                                    0, 0, 50, 50, nullptr, nullptr, nullptr,
                                                    nullptr));
-  SetActiveWindow(other.get());
+  SetActiveWindow(other.Get());
   ASSERT_TRUE(PumpUntil([&] { return host_->InfoDialogWindow() == nullptr; }));
   EXPECT_FALSE(IsWindow(window));
 
@@ -512,10 +512,10 @@ TEST_F(Win32DialogsTest, APressOnAWindowThatTakesNoActivationClosesTheInfoDialog
   window_class.hInstance = GetModuleHandleW(nullptr);
   window_class.lpszClassName = L"VelmorantTestNoActivate";
   RegisterClassW(&window_class);
-  win32_dialog::UniqueWindow clock(CreateWindowExW(WS_EX_TOPMOST, window_class.lpszClassName, L"",
+  UniqueWindow clock(CreateWindowExW(WS_EX_TOPMOST, window_class.lpszClassName, L"",
                                                    WS_POPUP, 900, 20, 100, 100, nullptr, nullptr,
                                                    window_class.hInstance, nullptr));
-  ShowWindow(clock.get(), SW_SHOWNOACTIVATE);
+  ShowWindow(clock.Get(), SW_SHOWNOACTIVATE);
 
   const HWND window = OpenInfo().Window();
   ASSERT_EQ(GetActiveWindow(), window);
@@ -556,7 +556,7 @@ TEST_F(Win32DialogsTest, OnlyAClickOnTheLinkOpensTheMakersAddress) {
   press(WM_LBUTTONDOWN, WM_LBUTTONUP, POINT{build.left + 2, build.top + 2}, on_link);
   EXPECT_THAT(launched, IsEmpty());
   press(WM_LBUTTONDOWN, WM_LBUTTONUP, on_link, on_link);
-  EXPECT_THAT(launched, ElementsAre(std::pair{window, win32_dialog::WideText(MakerWebAddress())}));
+  EXPECT_THAT(launched, ElementsAre(std::pair{window, Wide(MakerWebAddress())}));
 
   // Labels take their presses; the free surface moves the dialog.
   const auto hit = [&](POINT client) {

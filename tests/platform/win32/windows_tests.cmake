@@ -17,10 +17,6 @@ file(GLOB_RECURSE all_tests CONFIGURE_DEPENDS ${tests_dir}/*_test.cpp)
 set(windows_tests)
 foreach(source IN LISTS all_tests)
   file(READ ${source} text)
-  if(source MATCHES "/platform/win32/[^/]*dialog[^/]*_test.cpp$" AND
-     NOT TARGET velmorant_win32_dialogs)
-    continue()
-  endif()
   if(source MATCHES "/platform/(gtk|linux)/" OR
      text MATCHES "#include \"platform/(cairo|gtk|linux|posix)/")
     continue()
@@ -39,9 +35,6 @@ target_precompile_headers(velmorant_windows_tests PRIVATE <gmock/gmock.h> <gtest
 set_target_properties(velmorant_windows_tests PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
 if(MINGW)
   target_compile_options(velmorant_windows_tests PRIVATE -Wa,-mbig-obj)
-endif()
-if(TARGET velmorant_win32_dialogs)
-  target_link_libraries(velmorant_windows_tests PRIVATE velmorant_win32_dialogs)
 endif()
 
 # The cairo back-ends' frames that the Windows renderers are compared with.
