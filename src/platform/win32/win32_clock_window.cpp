@@ -5,6 +5,7 @@
 
 #include "platform/win32/win32_bitmaps.h"
 #include "platform/win32/win32_clock_timer.h"
+#include "platform/win32/win32_diagnostics.h"
 #include "platform/win32/win32_text.h"
 #include "platform/win32/win32_tray_icon.h"
 
@@ -75,7 +76,7 @@ LRESULT CALLBACK Win32ClockWindow::Procedure(HWND window, UINT message, WPARAM w
   }
   auto* self = reinterpret_cast<Win32ClockWindow*>(::GetWindowLongPtrW(window, GWLP_USERDATA));
   if (self == nullptr) return ::DefWindowProcW(window, message, w, l);
-  return self->Handle(window, message, w, l);
+  return Guarded(L"the clock window", 0, [&] { return self->Handle(window, message, w, l); });
 }
 
 void Win32ClockWindow::Press(MouseButton button, LPARAM l) {

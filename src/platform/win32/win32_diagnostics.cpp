@@ -35,18 +35,37 @@ bool HasStderr() {
   return handle != nullptr && handle != INVALID_HANDLE_VALUE;
 }
 
-}  // namespace
-
-void ReportFailure(std::wstring_view what, DWORD error) {
-  std::wstring line = L"velmorant: ";
-  line += what;
-  line += L": ";
-  line += SystemText(error);
-  line += L" (error " + std::to_wstring(error) + L")\n";
+void Emit(const std::wstring& line) {
   ::OutputDebugStringW(line.c_str());
   if (HasStderr()) {
     std::fputs(Utf8(line).c_str(), stderr);
     std::fflush(stderr);
+  }
+}
+
+}  // namespace
+
+void ReportFailure(std::wstring_view what, DWORD error) {
+  Emit(L"velmorant: " + std::wstring(what) + L": " + SystemText(error) + L" (error " +
+       std::to_wstring(error) + L")\n");
+}
+
+void ReportProblem(std::wstring_view what) {
+  Emit(L"velmorant: " + std::wstring(what) + L"\n");
+}
+
+void ReportException(std::wstring_view where, const char* what) noexcept {
+  try {
+    std::wstring line = L"velmorant: an exception in " + std::wstring(where) + L": ";
+    if (what == nullptr) {
+      line += L"of an unknown kind";
+    } else {
+      const std::string text(what);
+      line += std::wstring(text.begin(), text.end());  // what() is ASCII in practice
+    }
+    Emit(line + L", carrying on\n");
+  } catch (...) {
+    ::OutputDebugStringW(L"velmorant: an exception, and no memory to describe it\n");
   }
 }
 
