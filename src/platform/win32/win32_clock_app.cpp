@@ -92,6 +92,10 @@ class Win32ClockApp {
                 .hover = [this] { form_->TrayIconMouseMove(); },
                 .release = [this](MouseButton b, int32_t x,
                                   int32_t y) { form_->TrayIconMouseUp(b, x, y); },
+                .shown_changed =
+                    [this] {
+                      if (created_) form_->TrayIconShownChanged();
+                    },
             })) {
     const Desktop desktop{clock_,    system_,     window_,  timer_,   menu_,     *tray_,
                           registry_, auto_start_, bitmaps_, gdiplus_, direct2d_, relay_};

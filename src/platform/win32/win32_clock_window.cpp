@@ -43,7 +43,17 @@ Win32ClockWindow::Win32ClockWindow(HINSTANCE instance, ClockWindowEvents events)
   // A tool window has no task-bar button.
   window_.Reset(::CreateWindowExW(WS_EX_TOOLWINDOW, kClassName, L"", WS_POPUP, 0, 0, 0, 0, nullptr,
                                   nullptr, instance, this));
-  if (!window_) return;
+  if (!window_) {
+    ReportFailure(L"the clock window could not be made", ::GetLastError());
+    return;
+  }
+  // Explorer runs without elevation: an elevated clock would not hear that
+  // the notification area came back, and would lose its icon for good.
+  static auto* const allow = LookUp<decltype(&::ChangeWindowMessageFilterEx)>(
+      ::GetModuleHandleW(L"user32.dll"), "ChangeWindowMessageFilterEx");
+  if (allow != nullptr && taskbar_created_ != 0) {
+    allow(window_.Get(), taskbar_created_, MSGFLT_ALLOW, nullptr);
+  }
 
   // Not owned by the clock: under Wine a topmost popup owned by the clock
   // keeps the clock itself out of the topmost band.

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cwchar>
 
+#include "platform/win32/win32_diagnostics.h"
+
 namespace velmorant {
 
 std::u16string CutTrayTip(std::u16string_view hint, size_t limit) {
@@ -15,8 +17,13 @@ std::u16string CutTrayTip(std::u16string_view hint, size_t limit) {
   return std::u16string(hint.substr(0, length));
 }
 
-Win32TrayIcon::Win32TrayIcon(HWND window, HICON icon, TrayIconEvents events)
-    : window_(window), icon_(icon), events_(std::move(events)) {}
+Win32TrayIcon::Win32TrayIcon(HWND window, HICON icon, TrayIconEvents events,
+                             NotifyIconCall notify)
+    : window_(window), icon_(icon), events_(std::move(events)), notify_(std::move(notify)) {
+  if (!notify_) notify_ = [](DWORD message, NOTIFYICONDATAW* data) {
+    return ::Shell_NotifyIconW(message, data);
+  };
+}
 
 Win32TrayIcon::~Win32TrayIcon() {
   SetVisible(false);
@@ -36,23 +43,36 @@ NOTIFYICONDATAW Win32TrayIcon::Data(UINT flags) const {
   return data;
 }
 
+// A busy Explorer can time out on NIM_ADD and still add the icon: an icon
+// that then takes a change is there.
+bool Win32TrayIcon::Add() {
+  NOTIFYICONDATAW data = Data(NIF_ICON | NIF_MESSAGE | NIF_TIP);
+  if (notify_(NIM_ADD, &data) != FALSE) return true;
+  const DWORD error = ::GetLastError();
+  if (notify_(NIM_MODIFY, &data) != FALSE) return true;
+  ReportFailure(L"the notification area refused the icon; the clock stays on the screen", error);
+  return false;
+}
+
 void Win32TrayIcon::SetVisible(bool visible) {
   visible_ = visible;
+  const bool refused = refused_;
   if (visible && !added_) {
-    NOTIFYICONDATAW data = Data(NIF_ICON | NIF_MESSAGE | NIF_TIP);
-    added_ = ::Shell_NotifyIconW(NIM_ADD, &data) != FALSE;
+    added_ = Add();
+    refused_ = !added_;
   } else if (!visible && added_) {
     NOTIFYICONDATAW data = Data(0);
-    ::Shell_NotifyIconW(NIM_DELETE, &data);
+    notify_(NIM_DELETE, &data);
     added_ = false;
   }
+  if (refused != refused_ && events_.shown_changed) events_.shown_changed();
 }
 
 void Win32TrayIcon::SetHint(std::u16string_view hint) {
   tip_ = CutTrayTip(hint);
   if (!added_) return;
   NOTIFYICONDATAW data = Data(NIF_TIP);
-  ::Shell_NotifyIconW(NIM_MODIFY, &data);
+  notify_(NIM_MODIFY, &data);
 }
 
 void Win32TrayIcon::AfterMenu() {

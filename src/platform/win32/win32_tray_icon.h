@@ -23,15 +23,20 @@ struct TrayIconEvents {
   std::function<void()> press;
   std::function<void()> hover;
   std::function<void(MouseButton, int32_t, int32_t)> release;  // screen point
+  // InTray's answer changed: the shell refused the icon, or took it later.
+  std::function<void()> shown_changed;
 };
 
+// Shell_NotifyIconW, or a stand-in for tests.
+using NotifyIconCall = std::function<BOOL(DWORD, NOTIFYICONDATAW*)>;
+
 // Shell_NotifyIconW on the clock window, which routes kTrayMessage here and
-// asks for Readd when Explorer restarts.
+// asks for Readd when Explorer (re)starts its notification area.
 class Win32TrayIcon final : public TrayIcon {
  public:
   static constexpr UINT kTrayMessage = WM_APP + 1;
 
-  Win32TrayIcon(HWND window, HICON icon, TrayIconEvents events);
+  Win32TrayIcon(HWND window, HICON icon, TrayIconEvents events, NotifyIconCall notify = {});
   ~Win32TrayIcon() override;
   Win32TrayIcon(const Win32TrayIcon&) = delete;
   Win32TrayIcon& operator=(const Win32TrayIcon&) = delete;
@@ -39,6 +44,9 @@ class Win32TrayIcon final : public TrayIcon {
   void SetVisible(bool visible) override;
   void SetHint(std::u16string_view hint) override;
   void AfterMenu() override;
+  // False while the shell refuses the icon (no notification area yet, or
+  // Explorer gone): the clock must then stay on the screen.
+  bool InTray() const override { return !refused_; }
 
   // The callback message's lParam: the mouse message over the icon.
   void OnMessage(LPARAM mouse_message);
@@ -49,13 +57,16 @@ class Win32TrayIcon final : public TrayIcon {
 
  private:
   NOTIFYICONDATAW Data(UINT flags) const;
+  bool Add();
 
   HWND window_;
   HICON icon_;
   TrayIconEvents events_;
+  NotifyIconCall notify_;
   std::u16string tip_;
   bool visible_ = false;
   bool added_ = false;
+  bool refused_ = false;
 };
 
 }  // namespace velmorant

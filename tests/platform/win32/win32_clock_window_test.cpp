@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/win32/win32_bitmaps.h"
+#include "platform/win32/win32_clock_timer.h"
 #include "platform/win32/win32_popup_menu.h"
 #include "platform/win32/win32_tray_icon.h"
 
@@ -118,6 +119,43 @@ TEST(Win32ClockWindowTest, PointerMessagesGiveWindowCoordinatesAndCapture) {
   EXPECT_EQ(::SendMessageW(hwnd, WM_MOUSEACTIVATE, 0, 0), MA_NOACTIVATE);
 }
 
+// Delivers this thread's messages until `done` or `limit_ms` have passed.
+template <typename Done>
+bool PumpUntil(Done done, ULONGLONG limit_ms = 2000) {
+  const ULONGLONG deadline = ::GetTickCount64() + limit_ms;
+  while (!done() && ::GetTickCount64() < deadline) {
+    ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
+    Pump();
+  }
+  return done();
+}
+
+// The clock ticks on its own timer only: a tooltip or any other timer on the
+// same window must not advance it, and a disabled timer is silent.
+TEST(Win32ClockTimerTest, OnlyTheClocksOwnTimerTicksAndDisablingStopsIt) {
+  int ticks = 0;
+  ClockWindowEvents events;
+  events.timer = [&] { ++ticks; };
+  Win32ClockWindow window(::GetModuleHandleW(nullptr), events);
+  HWND hwnd = window.Handle();
+  ASSERT_NE(hwnd, nullptr);
+  ::SendMessageW(hwnd, WM_TIMER, Win32ClockTimer::kClockTimerId + 6, 0);
+  EXPECT_EQ(ticks, 0) << "another timer's message";
+
+  Win32ClockTimer timer(hwnd);
+  timer.SetInterval(15);
+  timer.SetEnabled(true);
+  EXPECT_TRUE(PumpUntil([&] { return ticks >= 3; })) << ticks << " ticks";
+  timer.SetEnabled(false);
+  Pump();
+  const int stopped_at = ticks;
+  PumpUntil([] { return false; }, 150);  // ten periods
+  EXPECT_EQ(ticks, stopped_at) << "ticks after the timer was disabled";
+
+  timer.SetInterval(10);
+  EXPECT_EQ(ticks, stopped_at) << "a new interval does not start a disabled timer";
+}
+
 // Right to left is the layout the menu opens with. Items typed right-order
 // would be laid out by Wine with no size: an empty menu.
 TEST(Win32PopupMenuTest, PersianKeepsEveryItemAndFlagsNoneRightOrder) {
@@ -173,6 +211,39 @@ TEST(Win32TrayIconTest, TipsAreCutAt127WithoutSplittingASurrogatePair) {
   Win32TrayIcon tray(window.Handle(), nullptr, TrayIconEvents());
   tray.SetHint(a126 + pair);
   EXPECT_EQ(tray.Tip(), a126);
+}
+
+// A shell that refuses the icon until its notification area comes back: the
+// clock hears that it has no tray, and that it has one again once the icon
+// is added on TaskbarCreated.
+TEST(Win32TrayIconTest, ARefusedIconIsReportedAndAddedAgainWhenTheTaskbarReturns) {
+  Win32ClockWindow window(::GetModuleHandleW(nullptr), ClockWindowEvents());
+  bool shell_up = false;
+  std::string calls;
+  auto notify = [&](DWORD message, NOTIFYICONDATAW*) -> BOOL {
+    calls += message == NIM_ADD ? "add " : message == NIM_MODIFY ? "modify " : "delete ";
+    return shell_up ? TRUE : FALSE;
+  };
+  int changes = 0;
+  TrayIconEvents events;
+  events.shown_changed = [&] { ++changes; };
+  Win32TrayIcon tray(window.Handle(), nullptr, events, notify);
+  EXPECT_TRUE(tray.InTray()) << "a tray is assumed until the shell says otherwise";
+
+  tray.SetVisible(true);
+  EXPECT_FALSE(tray.InTray());
+  EXPECT_EQ(changes, 1);
+  EXPECT_EQ(calls, "add modify ") << "a timed-out add may still have added the icon";
+
+  tray.SetHint(u"12:00");
+  EXPECT_EQ(calls, "add modify ") << "no icon, nothing to change";
+
+  shell_up = true;
+  tray.Readd();
+  EXPECT_TRUE(tray.InTray());
+  EXPECT_EQ(changes, 2);
+  tray.Readd();
+  EXPECT_EQ(changes, 2) << "no change, no news";
 }
 
 }  // namespace
