@@ -20,11 +20,11 @@ if [[ ${VELMORANT_DESKTOP_TESTS:-1} == 1 ]]; then
 fi
 
 # The clang build, and the Windows build: the mingw-w64 cross compiler and
-# resource compiler, GoogleTest's sources to build for Windows, and Wine to
-# run the Windows tests (about 1.4 GB the first time).
+# resource compiler, GoogleTest's sources to build for Windows, NSIS for the
+# installer, and Wine to run the Windows tests (about 1.4 GB the first time).
 if [[ ${VELMORANT_WINDOWS_TESTS:-1} == 1 ]]; then
   packages+=(clang libclang-rt-14-dev g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
-             mingw-w64-tools googletest wine wine64)
+             mingw-w64-tools googletest wine wine64 nsis)
 fi
 
 missing=()
