@@ -486,4 +486,35 @@ else
   fail "without a compositor: the root colour shows at the corners" "no window"
 fi
 
+# --- a window manager ----------------------------------------------------------
+# Wine hands a window to the manager when it is first activated, which the
+# first menu does. Handing it over unmapped and mapped the window again, and
+# the menu, just opened, closed. One right click, no second try: the menu
+# must still be open after a tick has redrawn the dial.
+
+if command -v openbox >/dev/null; then
+  openbox --sm-disable --startup "touch '$work/openbox-ready'" >"$work/openbox.log" 2>&1 &
+  started+=("$!")
+  # Framed by the manager, the clock is no longer a child of the root.
+  managed_clock() { clock_win=$(xdotool search --name '^Velmo Clock$' 2>/dev/null | head -1); }
+  if wait_for 10 test -e "$work/openbox-ready" && { start_clock window-manager; wait_for 5 managed_clock; }; then
+    centre
+    xdotool mousemove 5 5
+    sleep 0.3
+    xdotool mousemove "$cx" "$cy" click 3
+    if wait_for 3 menus_open 1 && sleep 1.5 && menus_open 1; then
+      pass "under a window manager the first right click's menu stays open"
+    else
+      fail "under a window manager the first right click's menu stays open" \
+        "$(menu_count) menus open 1.5 s later"
+    fi
+    xdotool key Escape
+    wait_for 3 menus_open 0
+    check_exit "Exit under a window manager ends the program with 0"
+  else
+    fail "under a window manager the first right click's menu stays open" \
+      "openbox or the clock did not start: $(cat "$work/openbox.log")"
+  fi
+fi
+
 exit 0

@@ -40,9 +40,13 @@ Win32ClockWindow::Win32ClockWindow(HINSTANCE instance, ClockWindowEvents events)
     : events_(std::move(events)), cursor_(::LoadCursorW(nullptr, IDC_HAND)) {
   RegisterClockClass(instance, &Procedure);
   taskbar_created_ = ::RegisterWindowMessageW(L"TaskbarCreated");
-  // A tool window has no task-bar button.
-  window_.Reset(::CreateWindowExW(WS_EX_TOOLWINDOW, kClassName, L"", WS_POPUP, 0, 0, 0, 0, nullptr,
-                                  nullptr, instance, this));
+  // A tool window has no task-bar button. The system menu is a borderless
+  // form's usual style, and it matters under Wine with a window manager: Wine
+  // hands such a popup to the manager from the start, where otherwise it
+  // would do so on the first activation, by unmapping and mapping the window
+  // again, which closed the first menu the clock opened.
+  window_.Reset(::CreateWindowExW(WS_EX_TOOLWINDOW, kClassName, L"", WS_POPUP | WS_SYSMENU, 0, 0,
+                                  0, 0, nullptr, nullptr, instance, this));
   if (!window_) {
     ReportFailure(L"the clock window could not be made", ::GetLastError());
     return;
