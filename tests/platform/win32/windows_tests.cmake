@@ -28,6 +28,8 @@ add_executable(velmorant_windows_tests ${windows_tests})
 target_include_directories(velmorant_windows_tests PRIVATE ${tests_dir})
 target_link_libraries(velmorant_windows_tests PRIVATE velmorant_core velmorant_win32
                       GTest::gmock GTest::gtest_main velmorant_warnings)
+# The icons test reads the resources of the program itself.
+add_dependencies(velmorant_windows_tests Velmorant)
 # GoogleTest's headers parsed once, and the test files compiled a few to a
 # unit: most of their time goes to the same headers and templates. A unit
 # that large needs the big object format for mingw.
@@ -61,7 +63,7 @@ if(CMAKE_CROSSCOMPILING)
            COMMAND bash ${wine_run} ${wine_prefix} $<TARGET_FILE:velmorant_windows_tests>)
   set_tests_properties(velmorant_windows_tests PROPERTIES
                        TIMEOUT 600 SKIP_RETURN_CODE 77 RESOURCE_LOCK wine_prefix
-                       ENVIRONMENT "VELMORANT_REFERENCE_DIR=Z:${reference_dir}")
+                       ENVIRONMENT "VELMORANT_REFERENCE_DIR=Z:${reference_dir};VELMORANT_EXE=Z:$<TARGET_FILE:Velmorant>")
 
   # Velmorant.exe itself on a private X server with a compositor, driven with
   # xdotool, and the settings carried to and from the Linux clock.
