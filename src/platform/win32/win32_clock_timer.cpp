@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/win32/win32_diagnostics.h"
+
 namespace velmorant {
 
 Win32ClockTimer::~Win32ClockTimer() {
@@ -10,7 +12,9 @@ Win32ClockTimer::~Win32ClockTimer() {
 
 // SetTimer on a running timer replaces it: the period starts again from now.
 void Win32ClockTimer::Arm() {
-  ::SetTimer(window_, kClockTimerId, static_cast<UINT>(std::max(interval_, 1)), nullptr);
+  if (::SetTimer(window_, kClockTimerId, static_cast<UINT>(std::max(interval_, 1)), nullptr) == 0) {
+    ReportFailure(L"could not set the clock's timer: the hands stand still", ::GetLastError());
+  }
 }
 
 void Win32ClockTimer::SetInterval(int32_t milliseconds) {

@@ -284,15 +284,16 @@ void Win32ClockWindow::Present(const Presentation& p) {
                                            &source, 0, &blend, ULW_ALPHA) != FALSE;
   presenting_ = false;
   // A failed call leaves the window as it was; the next one tries again.
-  if (!last_present_ok_) return;
+  if (!last_present_ok_) {
+    if (!present_failing_) ReportFailure(L"could not show the dial", ::GetLastError());
+    present_failing_ = true;
+    return;
+  }
+  present_failing_ = false;
   placement_ = p.placement;
   frame_ = p.frame;
   presented_ = true;
   if (shown_ && !::IsWindowVisible(window_.Get())) ::ShowWindow(window_.Get(), SW_SHOWNOACTIVATE);
-}
-
-void Win32ClockWindow::BringAppToFront() {
-  Call(events_.bring_app_to_front);
 }
 
 void Win32ClockWindow::SetForeground() {

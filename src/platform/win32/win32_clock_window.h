@@ -85,6 +85,7 @@ class Win32ClockWindow final : public ClockWindow {
   // The last presentation; the window keeps its frame for as long as it shows it.
   WindowPlacement placement_{};
   std::shared_ptr<const OwnedBitmap> frame_;
+  bool present_failing_ = false;  // said once, until a frame shows again
   bool presented_ = false;
   bool presenting_ = false;
   bool last_present_ok_ = false;

@@ -4,7 +4,10 @@
 // opaque handles stand for them one to one.
 #include <gdiplus.h>
 
+#include <string>
+
 #include "platform/win32/win32_bitmaps.h"
+#include "platform/win32/win32_diagnostics.h"
 #include "platform/win32/win32_raster.h"
 
 namespace velmorant {
@@ -27,7 +30,13 @@ Gdiplus::GpSolidFill* B(GpSolidFill* b) {
 GdiPlusSession::GdiPlusSession() {
   Gdiplus::GdiplusStartupInput input;
   ULONG_PTR token = 0;
-  if (Gdiplus::GdiplusStartup(&token, &input, nullptr) == Gdiplus::Ok) token_ = token;
+  const Gdiplus::Status status = Gdiplus::GdiplusStartup(&token, &input, nullptr);
+  if (status == Gdiplus::Ok) {
+    token_ = token;
+  } else {
+    ReportProblem(L"GDI+ did not start (status " + std::to_wstring(status) +
+                  L"): the dial is not drawn");
+  }
 }
 
 GdiPlusSession::~GdiPlusSession() {
