@@ -16,6 +16,9 @@ class DialogRelay final : public DialogHost {
   void ShowInfoDialog(bool use_glass) override {
     if (host_ != nullptr) host_->ShowInfoDialog(use_glass);
   }
+  void BringAppToFront() override {
+    if (host_ != nullptr) host_->BringAppToFront();
+  }
 
  private:
   DialogHost* host_ = nullptr;

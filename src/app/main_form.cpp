@@ -351,7 +351,7 @@ void MainForm::FormPointerLost() {
 
 void MainForm::TrayIconMouseDown() {
   desktop_.tray.SetHint(u"");
-  desktop_.window.BringAppToFront();
+  desktop_.dialogs.BringAppToFront();
 }
 
 void MainForm::TrayIconMouseMove() {

@@ -35,6 +35,15 @@ std::u16string TotalBlendingText(int32_t position) {
 
 }  // namespace
 
+std::vector<std::u16string> FaceLabelTexts(FaceLabel label) {
+  const bool back = label == FaceLabel::Label1;
+  std::vector<std::u16string> texts;
+  for (int32_t level = 0; level <= (back ? kMaxBackLevel : kMaxTotalLevel); ++level) {
+    texts.push_back(back ? BackBlendingText(level) : TotalBlendingText(level));
+  }
+  return texts;
+}
+
 void FaceDialog::FormShow() {
   view_.SetCaption(Caption());
 

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "dialogs/dpi_scaling.h"
 #include "render/face_settings.h"
@@ -55,6 +56,10 @@ class ClockPreview {
 constexpr int32_t BlendingPercentage(int32_t position) {
   return 100 - Round((255 - 8 * position) / 255.0 * 100);
 }
+
+// Every text the label shows for some level, so that the layout can make
+// room for the widest before the user moves a track bar.
+std::vector<std::u16string> FaceLabelTexts(FaceLabel label);
 
 // Edits the appearance while the clock keeps running: every change is stored
 // in FaceSettings at once and the clock redrawn, so there is nothing to

@@ -179,6 +179,11 @@ TEST(MainForm, HiddenAtStart) {
   EXPECT_TRUE(f.window.presented.empty());
   EXPECT_TRUE(f.tray.visible);
 
+  // A press on the tray brings up the open dialogs, not the hidden clock.
+  f.form->TrayIconMouseDown();
+  EXPECT_EQ(f.dialogs.brought_to_front, 1);
+  EXPECT_FALSE(f.window.visible);
+
   // The tray still gives the hint and the menu; Show brings the clock back.
   f.form->TrayIconMouseMove();
   EXPECT_NE(f.tray.hint.find(u"Tuesday"), std::u16string::npos);

@@ -55,7 +55,6 @@ class FakeWindow final : public ClockWindow {
   PointerCursor cursor = PointerCursor::Hand;
   std::u16string hint;
   bool closed = false;
-  int brought_to_front = 0;
   int foreground = 0;
   struct Presented {
     WindowPlacement placement;
@@ -79,7 +78,6 @@ class FakeWindow final : public ClockWindow {
     presented.push_back({p.placement, p.total_alpha, p.changes.All(),
                          std::vector<PixelRect>(p.changes.begin(), p.changes.end()), p.frame});
   }
-  void BringAppToFront() override { ++brought_to_front; }
   void SetForeground() override { ++foreground; }
   void Close() override { closed = true; }
 };
@@ -166,8 +164,10 @@ class FakeDialogs final : public DialogHost {
  public:
   int face_shown = 0;
   std::vector<bool> info_glass;
+  int brought_to_front = 0;
   void ShowFaceDialog() override { ++face_shown; }
   void ShowInfoDialog(bool use_glass) override { info_glass.push_back(use_glass); }
+  void BringAppToFront() override { ++brought_to_front; }
 };
 
 // A start-at-log-on entry that may be unable to name the program.

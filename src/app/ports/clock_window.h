@@ -42,9 +42,6 @@ class ClockWindow {
   // system itself later moves or sizes the window, the desktop layer tells
   // the clock through MainForm::WMWindowPosChanged.
   virtual void Present(const Presentation& presentation) = 0;
-  // Brings the program's most recently active window (an open dialog, say)
-  // to the front.
-  virtual void BringAppToFront() = 0;
   virtual void SetForeground() = 0;
   // Ends the program: the window closes and the message loop returns.
   virtual void Close() = 0;

@@ -10,6 +10,9 @@ class DialogHost {
   virtual void ShowFaceDialog() = 0;
   // use_glass: the desktop composites windows, so the dialog may look like glass.
   virtual void ShowInfoDialog(bool use_glass) = 0;
+  // Brings the open dialog the user had active last to the front, for a
+  // press on the tray icon; nothing when none is open.
+  virtual void BringAppToFront() = 0;
 };
 
 }  // namespace velmorant

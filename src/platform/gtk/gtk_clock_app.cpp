@@ -58,7 +58,6 @@ class GtkClockApp {
             .moved_by_system = [this](WindowPlacement actual) {
               form_->WMWindowPosChanged(actual);
             },
-            .bring_app_to_front = [this] { if (dialogs_) dialogs_->BringToFront(); },
             .close = [this] {
               menu_.Dismiss();
               CancelOpenColorChooser();

@@ -275,10 +275,6 @@ gboolean GtkClockWindow::OnDelete(GtkWidget*, GdkEvent*, gpointer data) {
   return TRUE;
 }
 
-void GtkClockWindow::BringAppToFront() {
-  events_.bring_app_to_front();
-}
-
 void GtkClockWindow::SetForeground() {
   if (GdkWindow* gdk_window = gtk_widget_get_window(window_)) {
     gdk_window_raise(gdk_window);

@@ -25,7 +25,6 @@ struct ClockWindowEvents {
   std::function<void()> pointer_lost;
   // The window manager put or sized the window otherwise than asked.
   std::function<void(WindowPlacement)> moved_by_system;
-  std::function<void()> bring_app_to_front;
   std::function<void()> close;
 };
 
@@ -49,7 +48,6 @@ class GtkClockWindow final : public ClockWindow {
   void SetCursor(PointerCursor cursor) override;
   void SetHint(std::u16string_view hint) override;
   void Present(const Presentation& presentation) override;
-  void BringAppToFront() override;
   void SetForeground() override;
   void Close() override;
 

@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 
+#include "app/open_dialogs.h"
 #include "app/ports/dialog_host.h"
 #include "dialogs/face_dialog.h"
 #include "platform/gtk/gtk_face_dialog.h"
@@ -15,9 +16,8 @@
 
 namespace velmorant {
 
-// Opens the Face and Info dialogs, at most one of each, and deletes each one
-// when its window is closed; the next request builds a new one. Open dialogs
-// are destroyed with the host.
+// Opens the Face and Info dialogs by the OpenDialogs rule. Open dialogs are
+// destroyed with the host.
 class GtkDialogHost final : public DialogHost {
  public:
   // The icons may be null; the host keeps a reference to each.
@@ -30,18 +30,15 @@ class GtkDialogHost final : public DialogHost {
 
   void ShowFaceDialog() override;
   void ShowInfoDialog(bool use_glass) override;
-  // Presents the open dialog that was active last, for a press on the tray icon.
-  void BringToFront();
+  void BringAppToFront() override;
 
   // Null while the dialog is closed.
-  GtkFaceDialog* FaceDialogWindow() const { return face_.get(); }
-  GtkInfoDialog* InfoDialogWindow() const { return info_.get(); }
+  GtkFaceDialog* FaceDialogWindow() const { return dialogs_.FaceDialog(); }
+  GtkInfoDialog* InfoDialogWindow() const { return dialogs_.InfoDialog(); }
 
  private:
-  enum class Dialog { None, Face, Info };
-
-  static void Present(GtkWindow* window);
-  DialogWindowEvents EventsOf(Dialog dialog);
+  void Present(DialogKind kind);
+  DialogWindowEvents EventsOf(DialogKind kind);
 
   FaceSettings& settings_;
   ClockPreview& preview_;
@@ -49,9 +46,7 @@ class GtkDialogHost final : public DialogHost {
   GObjectPtr<GdkPixbuf> app_icon_;
   GObjectPtr<GdkPixbuf> maker_icon_;
   GioShell shell_;
-  std::unique_ptr<GtkFaceDialog> face_;
-  std::unique_ptr<GtkInfoDialog> info_;
-  Dialog last_active_ = Dialog::None;
+  OpenDialogs<GtkFaceDialog, GtkInfoDialog> dialogs_;
 };
 
 }  // namespace velmorant

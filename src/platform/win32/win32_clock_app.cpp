@@ -36,7 +36,6 @@ class Win32ClockApp {
       : instance_(instance),
         system_(system),
         app_icon_(LoadIconResource(instance, VELMORANT_APP_ICON, ::GetSystemMetrics(SM_CXSMICON))),
-        maker_icon_(LoadIconResource(instance, VELMORANT_MAKER_ICON, 0)),
         window_(instance,
                 {
                     .press = [this](MouseButton b, int32_t x,
@@ -77,10 +76,6 @@ class Win32ClockApp {
                         },
                     .tray = [this](LPARAM message) { tray_->OnMessage(message); },
                     .taskbar_created = [this] { tray_->Readd(); },
-                    .bring_app_to_front =
-                        [this] {
-                          if (dialogs_) dialogs_->BringToFront();
-                        },
                     .close = [this] { Quit(); },
                 }),
         timer_(window_.Handle()),
@@ -100,8 +95,7 @@ class Win32ClockApp {
     const Desktop desktop{clock_,    system_,     window_,  timer_,   menu_,     *tray_,
                           registry_, auto_start_, bitmaps_, gdiplus_, direct2d_, relay_};
     form_ = std::make_unique<MainForm>(desktop);
-    dialogs_ = std::make_unique<Win32DialogHost>(instance_, form_->Model().settings, *form_,
-                                                 app_icon_.Get(), maker_icon_.Get());
+    dialogs_ = std::make_unique<Win32DialogHost>(instance_, form_->Model().settings, *form_);
     relay_.Attach(dialogs_.get());
   }
 
@@ -135,7 +129,6 @@ class Win32ClockApp {
   SystemFacts& system_;
   GdiPlusSession gdiplus_session_;
   UniqueIcon app_icon_;
-  UniqueIcon maker_icon_;
   Win32Clock clock_;
   Win32BitmapFactory bitmaps_;
   Win32GdiPlus gdiplus_;

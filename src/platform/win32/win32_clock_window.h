@@ -31,7 +31,6 @@ struct ClockWindowEvents {
   std::function<void()> timer;
   std::function<void(LPARAM)> tray;  // the tray icon's callback message
   std::function<void()> taskbar_created;
-  std::function<void()> bring_app_to_front;
   std::function<void()> close;  // the user or the system asks the program to end
 };
 
@@ -54,7 +53,6 @@ class Win32ClockWindow final : public ClockWindow {
   void SetCursor(PointerCursor cursor) override;
   void SetHint(std::u16string_view hint) override;
   void Present(const Presentation& presentation) override;
-  void BringAppToFront() override;
   void SetForeground() override;
   void Close() override;
 
@@ -85,9 +83,9 @@ class Win32ClockWindow final : public ClockWindow {
   // The last presentation; the window keeps its frame for as long as it shows it.
   WindowPlacement placement_{};
   std::shared_ptr<const OwnedBitmap> frame_;
-  bool present_failing_ = false;  // said once, until a frame shows again
   bool presented_ = false;
   bool presenting_ = false;
+  bool present_failing_ = false;  // said once, until a frame shows again
   bool last_present_ok_ = false;
 };
 

@@ -27,6 +27,20 @@ std::wstring EntryText(HWND combo, UINT index) {
   return text;
 }
 
+// The swatch is a square as high as the entry, and the name follows it
+// after this margin.
+int SwatchMargin(int entry_height) {
+  return entry_height > 6 ? 2 : 0;
+}
+
+int32_t LongestName(HFONT font) {
+  int32_t widest = TextWidth(font, Wide(kCustomColorName));
+  for (const ColorBoxEntry& entry : kNamedColors) {
+    widest = std::max(widest, TextWidth(font, Wide(entry.name)));
+  }
+  return widest;
+}
+
 }  // namespace
 
 std::optional<ColorRef> SystemColorPicker::operator()(HWND owner, ColorRef initial) {
@@ -68,12 +82,23 @@ void ColorBox::Place(const ControlRect& place, int32_t item_height, HFONT font) 
   MoveWindow(combo_, place.left, place.top, place.width,
              place.height + item_height * kVisibleEntries, TRUE);
 
-  int32_t widest = TextWidth(font, Wide(kCustomColorName));
-  for (const ColorBoxEntry& entry : kNamedColors) {
-    widest = std::max(widest, TextWidth(font, Wide(entry.name)));
-  }
-  const int32_t list_width = item_height + widest + GetSystemMetrics(SM_CXVSCROLL) + 8;
+  const int32_t list_width = item_height + LongestName(font) + GetSystemMetrics(SM_CXVSCROLL) + 8;
   Send(CB_SETDROPPEDWIDTH, static_cast<WPARAM>(std::max(list_width, place.width)));
+}
+
+int32_t ColorBox::WidthForLongestName(HFONT font) const {
+  COMBOBOXINFO info{};
+  info.cbSize = sizeof info;
+  RECT box{};
+  if (combo_ == nullptr || !GetComboBoxInfo(combo_, &info) || !GetWindowRect(combo_, &box)) return 0;
+  // Everything but the selection field: the frame and the drop button, as
+  // this system and its theme draw them.
+  const int32_t chrome = (box.right - box.left) - (info.rcItem.right - info.rcItem.left);
+  const int32_t field_height = info.rcItem.bottom - info.rcItem.top;
+  const int32_t margin = SwatchMargin(field_height);
+  // The swatch, the margin before the name, the name, and some air before
+  // the drop button.
+  return chrome + field_height + margin + LongestName(font) + 2 * margin;
 }
 
 ColorRef ColorBox::ColorAt(LRESULT index) const {
@@ -145,7 +170,7 @@ void DrawColorBoxItem(const DRAWITEMSTRUCT& item) {
 
   // The swatch is a square as high as the entry less a margin, framed in black.
   const int height = area.bottom - area.top;
-  const int margin = height > 6 ? 2 : 0;
+  const int margin = SwatchMargin(height);
   const RECT swatch{area.left + margin, area.top + margin, area.left + height - margin,
                     area.bottom - margin};
   const UniqueBrush fill(CreateSolidBrush(static_cast<COLORREF>(item.itemData & 0xFFFFFF)));

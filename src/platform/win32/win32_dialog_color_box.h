@@ -45,6 +45,9 @@ class ColorBox {
   // Places the box at its design place scaled to the density; the drop-down
   // list hangs below that, wide enough for the longest name in this font.
   void Place(const ControlRect& place, int32_t item_height, HFONT font);
+  // The width at which the closed box shows its longest name whole in this
+  // font, measured from the frame and the drop button it has once placed.
+  int32_t WidthForLongestName(HFONT font) const;
 
   // Shows the colour: its named entry, else the custom entry holding it.
   void Select(ColorRef color);

@@ -2,7 +2,11 @@
 
 #include <commctrl.h>
 
+#include <memory>
 #include <utility>
+
+#include "platform/win32/win32_diagnostics.h"
+#include "platform/win32/win32_resources.h"
 
 namespace velmorant {
 namespace {
@@ -18,20 +22,35 @@ bool Belongs(HWND dialog, HWND window) {
   return dialog != nullptr && window != nullptr && (window == dialog || IsChild(dialog, window));
 }
 
+// A plain top-level window that is never shown, as the owner of windows
+// that should have no task-bar button.
+UniqueWindow MakeHiddenOwner(HINSTANCE instance) {
+  UniqueWindow owner(CreateWindowExW(0, WC_STATICW, L"", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr,
+                                     instance, nullptr));
+  if (!owner) {
+    ReportFailure(L"the dialogs' owner window could not be made; they get task-bar buttons",
+                  GetLastError());
+  }
+  return owner;
+}
+
 }  // namespace
 
-Win32DialogHost::Win32DialogHost(HINSTANCE instance, FaceSettings& settings, ClockPreview& preview,
-                                 HICON app_icon, HICON maker_icon)
-    : Win32DialogHost(instance, settings, preview, app_icon, maker_icon, {}) {}
+Win32DialogHost::Win32DialogHost(HINSTANCE instance, FaceSettings& settings, ClockPreview& preview)
+    : Win32DialogHost(instance, settings, preview,
+                      {win32_dialog::ResourceIcon(instance, VELMORANT_APP_ICON),
+                       win32_dialog::ResourceIcon(instance, VELMORANT_MAKER_ICON)},
+                      {}) {}
 
 Win32DialogHost::Win32DialogHost(HINSTANCE instance, FaceSettings& settings, ClockPreview& preview,
-                                 HICON app_icon, HICON maker_icon, Win32DialogHooks hooks)
+                                 Win32DialogIcons icons, Win32DialogHooks hooks)
     : instance_(instance),
       settings_(settings),
       preview_(preview),
-      app_icon_(app_icon),
-      maker_icon_(maker_icon),
-      hooks_(std::move(hooks)) {
+      icons_(std::move(icons)),
+      hooks_(std::move(hooks)),
+      owner_(MakeHiddenOwner(instance)),
+      dialogs_([this](DialogKind kind) { Present(kind); }) {
   if (!hooks_.pick_color) {
     hooks_.pick_color = [this](HWND owner, ColorRef initial) {
       return system_picker_(owner, initial);
@@ -42,58 +61,55 @@ Win32DialogHost::Win32DialogHost(HINSTANCE instance, FaceSettings& settings, Clo
 
 // The dialogs go first, without calling back into a host half gone.
 Win32DialogHost::~Win32DialogHost() {
-  info_.reset();
-  face_.reset();
+  dialogs_.CloseAll();
 }
 
 void Win32DialogHost::ShowFaceDialog() {
-  if (!face_) {
-    face_ = std::make_unique<Win32FaceDialog>(instance_, settings_, preview_,
-                                              EventsOf(Dialog::Face), hooks_.pick_color);
-    if (face_->Window() == nullptr) return face_.reset();
-  }
-  last_active_ = Dialog::Face;
-  Present(face_->Window());
+  dialogs_.ShowFace([this] {
+    auto face = std::make_unique<Win32FaceDialog>(instance_, owner_.Get(), settings_, preview_,
+                                                  icons_.app, EventsOf(DialogKind::Face),
+                                                  hooks_.pick_color);
+    if (face->Window() == nullptr) face.reset();
+    return face;
+  });
 }
 
 void Win32DialogHost::ShowInfoDialog(bool use_glass) {
-  if (!info_) {
-    info_ = std::make_unique<Win32InfoDialog>(instance_, use_glass, app_icon_, maker_icon_,
-                                              EventsOf(Dialog::Info), hooks_.launch_web);
-    if (info_->Window() == nullptr) return info_.reset();
-  }
-  last_active_ = Dialog::Info;
-  Present(info_->Window());
+  dialogs_.ShowInfo([this, use_glass] {
+    auto info = std::make_unique<Win32InfoDialog>(instance_, owner_.Get(), use_glass, icons_.app,
+                                                  icons_.maker, EventsOf(DialogKind::Info),
+                                                  hooks_.launch_web);
+    if (info->Window() == nullptr) info.reset();
+    return info;
+  });
 }
 
-void Win32DialogHost::BringToFront() {
-  if (last_active_ == Dialog::Info && info_) return Present(info_->Window());
-  if (face_) return Present(face_->Window());
-  if (info_) Present(info_->Window());
+void Win32DialogHost::BringAppToFront() {
+  dialogs_.BringToFront();
 }
 
 bool Win32DialogHost::IsDialogMessage(MSG& msg) {
-  for (const HWND dialog : {face_ ? face_->Window() : nullptr, info_ ? info_->Window() : nullptr}) {
+  for (const HWND dialog : {FaceDialogWindow() ? FaceDialogWindow()->Window() : nullptr,
+                            InfoDialogWindow() ? InfoDialogWindow()->Window() : nullptr}) {
     // The dialog may be gone when this returns; only the local handle is used.
     if (Belongs(dialog, msg.hwnd)) return ::IsDialogMessageW(dialog, &msg) != FALSE;
   }
   return false;
 }
 
-void Win32DialogHost::Present(HWND window) {
+void Win32DialogHost::Present(DialogKind kind) {
+  const HWND window = kind == DialogKind::Face ? FaceDialogWindow()->Window()
+                                               : InfoDialogWindow()->Window();
   // The first showing runs the Face dialog's FormShow.
   ShowWindow(window, IsIconic(window) ? SW_RESTORE : SW_SHOW);
   SetWindowPos(window, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
   SetForegroundWindow(window);
 }
 
-win32_dialog::DialogWindowEvents Win32DialogHost::EventsOf(Dialog dialog) {
+win32_dialog::DialogWindowEvents Win32DialogHost::EventsOf(DialogKind kind) {
   win32_dialog::DialogWindowEvents events;
-  events.activated = [this, dialog] { last_active_ = dialog; };
-  events.destroyed = [this, dialog] {
-    if (dialog == Dialog::Face) face_.reset();
-    if (dialog == Dialog::Info) info_.reset();
-  };
+  events.activated = [this, kind] { dialogs_.Activated(kind); };
+  events.destroyed = [this, kind] { dialogs_.Destroyed(kind); };
   return events;
 }
 

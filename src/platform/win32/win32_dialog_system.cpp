@@ -1,5 +1,7 @@
 #include "platform/win32/win32_dialog_system.h"
 
+#include <commctrl.h>
+
 #include "platform/win32/win32_dwm.h"
 #include "platform/win32/win32_handles.h"
 #include "platform/win32/win32_text.h"
@@ -9,6 +11,26 @@ namespace {
 
 HMODULE User32() {
   return GetModuleHandleW(L"user32.dll");
+}
+
+// comctl32 has it from version 6 on, which only a manifest brings.
+UniqueIcon LoadScaledDown(HINSTANCE module, const wchar_t* name, int32_t pixels) {
+  static auto* const scale_down = LookUp<decltype(&LoadIconWithScaleDown)>(
+      GetModuleHandleW(L"comctl32.dll"), "LoadIconWithScaleDown");
+  HICON icon = nullptr;
+  if (scale_down != nullptr && SUCCEEDED(scale_down(module, name, pixels, pixels, &icon))) {
+    return UniqueIcon(icon);
+  }
+  return UniqueIcon(static_cast<HICON>(LoadImageW(module, name, IMAGE_ICON, pixels, pixels, 0)));
+}
+
+int32_t IconMetric(int metric, int32_t pixels_per_inch) {
+  static auto* const for_dpi =
+      LookUp<decltype(&GetSystemMetricsForDpi)>(User32(), "GetSystemMetricsForDpi");
+  // Without it the process knows at most the system's density, which is
+  // then every window's.
+  return for_dpi != nullptr ? for_dpi(metric, static_cast<UINT>(pixels_per_inch))
+                            : GetSystemMetrics(metric);
 }
 
 }  // namespace
@@ -50,6 +72,18 @@ UniqueFont MakeFont(std::u16string_view family, int32_t character_height) {
 bool ExtendGlassOverClient(HWND window) {
   const MARGINS sheet{-1, -1, -1, -1};
   return DwmLibrary().ExtendFrameIntoClientArea(window, sheet);
+}
+
+IconLoader ResourceIcon(HINSTANCE module, const wchar_t* name) {
+  return [module, name](int32_t pixels) { return LoadScaledDown(module, name, pixels); };
+}
+
+int32_t BigIconSize(int32_t pixels_per_inch) {
+  return IconMetric(SM_CXICON, pixels_per_inch);
+}
+
+int32_t SmallIconSize(int32_t pixels_per_inch) {
+  return IconMetric(SM_CXSMICON, pixels_per_inch);
 }
 
 }  // namespace velmorant::win32_dialog

@@ -4,6 +4,7 @@
 
 #include <utility>
 
+#include "platform/win32/win32_diagnostics.h"
 #include "platform/win32/win32_dialog_system.h"
 
 namespace velmorant::win32_dialog {
@@ -31,14 +32,22 @@ bool InClientArea(HWND window, POINT screen_point) {
 
 }  // namespace
 
-DialogWindow::DialogWindow(HINSTANCE instance, DialogWindowEvents events, Handler handler)
+DialogWindow::DialogWindow(HINSTANCE instance, HWND owner, DialogWindowEvents events,
+                           Handler handler)
     : instance_(instance), handler_(std::move(handler)) {
-  if (!RegisterDialogClass(instance, &DialogWindow::Procedure)) return;
+  if (!RegisterDialogClass(instance, &DialogWindow::Procedure)) {
+    ReportFailure(L"the dialogs' window class could not be registered", GetLastError());
+    return;
+  }
   // Procedure stores the handle at WM_NCCREATE, before the other creation
   // messages. The events wait until then: a creation that fails half way
   // must not tell the host about a dialog it does not have yet.
-  CreateWindowExW(kExStyle, kClassName, L"", kStyle, 0, 0, 0, 0, nullptr, nullptr, instance, this);
-  if (window_ != nullptr) events_ = std::move(events);
+  CreateWindowExW(kExStyle, kClassName, L"", kStyle, 0, 0, 0, 0, owner, nullptr, instance, this);
+  if (window_ == nullptr) {
+    ReportFailure(L"a dialog window could not be made", GetLastError());
+    return;
+  }
+  events_ = std::move(events);
 }
 
 void DialogWindow::Destroy() {
@@ -81,7 +90,23 @@ void DialogWindow::SetClientSizeAt(POINT top_left, int32_t width, int32_t height
   SetWindowPos(window_, nullptr, 0, 0, size.cx, size.cy, kFlags | SWP_NOMOVE);
 }
 
+void DialogWindow::SetIcons(const IconLoader& load, int32_t pixels_per_inch) {
+  if (window_ == nullptr || !load) return;
+  UniqueIcon big = load(BigIconSize(pixels_per_inch));
+  UniqueIcon small = load(SmallIconSize(pixels_per_inch));
+  // The window lets go of the old icons before they are destroyed.
+  SendMessageW(window_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(big.Get()));
+  SendMessageW(window_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(small.Get()));
+  big_icon_ = std::move(big);
+  small_icon_ = std::move(small);
+}
+
 LRESULT CALLBACK DialogWindow::Procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+  return Guarded(L"a dialog's window procedure", 0,
+                 [&] { return Route(window, message, wparam, lparam); });
+}
+
+LRESULT DialogWindow::Route(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
   if (message == WM_NCCREATE) {
     auto* self =
         static_cast<DialogWindow*>(reinterpret_cast<CREATESTRUCTW*>(lparam)->lpCreateParams);

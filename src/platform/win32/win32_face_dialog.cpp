@@ -11,7 +11,6 @@
 namespace velmorant {
 namespace {
 
-
 // Runs the colour dialog for the box numbered by wparam, once its list has closed.
 constexpr UINT kPickCustomColor = WM_APP + 1;
 constexpr int32_t kTrackBarPageSize = 2;
@@ -24,25 +23,33 @@ HMENU IdAsMenu(int id) {
   return reinterpret_cast<HMENU>(static_cast<INT_PTR>(id));
 }
 
-// Label1 keeps its width; the other labels grow to their text, so a font
-// wider than the one the layout was made with does not cut them.
-int32_t FittedLabelWidth(const FaceControlLayout& control, HWND label, HFONT font,
-                         int32_t pixels_per_inch) {
-  const int32_t width = ScaleForDpi(control.place.width, pixels_per_inch);
-  if (control.number == static_cast<int32_t>(FaceLabel::Label1)) return width;
-  const int length = GetWindowTextLengthW(label);
+std::wstring TextOf(HWND window) {
+  const int length = GetWindowTextLengthW(window);
   std::wstring text(static_cast<size_t>(length) + 1, L'\0');
-  text.resize(static_cast<size_t>(GetWindowTextW(label, text.data(), length + 1)));
-  return std::max(width, win32_dialog::TextWidth(font, text));
+  text.resize(static_cast<size_t>(GetWindowTextW(window, text.data(), length + 1)));
+  return text;
+}
+
+// The row of kFaceDialogLayout that places the label.
+size_t RowOf(FaceLabel label) {
+  for (size_t row = 0; row < kFaceDialogLayout.size(); ++row) {
+    const FaceControlLayout& control = kFaceDialogLayout[row];
+    if (control.kind == FaceControlKind::Label && control.number == static_cast<int32_t>(label)) {
+      return row;
+    }
+  }
+  return 0;
 }
 
 }  // namespace
 
-Win32FaceDialog::Win32FaceDialog(HINSTANCE instance, FaceSettings& settings, ClockPreview& preview,
+Win32FaceDialog::Win32FaceDialog(HINSTANCE instance, HWND owner, FaceSettings& settings,
+                                 ClockPreview& preview, win32_dialog::IconLoader app_icon,
                                  win32_dialog::DialogWindowEvents events,
                                  win32_dialog::ColorPicker pick_color)
     : pick_color_(std::move(pick_color)),
-      window_(instance, std::move(events),
+      app_icon_(std::move(app_icon)),
+      window_(instance, owner, std::move(events),
               [this](HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
                 return Handle(window, message, wparam, lparam);
               }),
@@ -122,35 +129,66 @@ void Win32FaceDialog::LayOut(int32_t pixels_per_inch, const std::optional<POINT>
   item_height_ = ColorBoxItemHeight(win32_dialog::ColorBox::kDesignItemHeight, pixels_per_inch);
   UniqueFont font = win32_dialog::MakeFont(
       kFaceDialogFontName, ScaleForDpi(kFaceDialogFontHeight, pixels_per_inch));
-  for (const FaceControlLayout& control : kFaceDialogLayout) {
+  // First at the design's places, where the colour boxes show how much of
+  // their width goes to frame and button; then where there is room.
+  std::array<int32_t, kFaceDialogLayout.size()> room{};
+  for (size_t row = 0; row < kFaceDialogLayout.size(); ++row) {
+    const FaceControlLayout& control = kFaceDialogLayout[row];
     const HWND handle = Control(control);
     if (handle == nullptr) continue;
-    const ControlRect place = ScaleForDpi(control.place, pixels_per_inch);
     SendMessageW(handle, WM_SETFONT, reinterpret_cast<WPARAM>(font.Get()), FALSE);
     if (control.kind == FaceControlKind::ColorBox) {
-      color_boxes_.at(static_cast<size_t>(control.number)).Place(place, item_height_, font.Get());
-      continue;
+      color_boxes_.at(static_cast<size_t>(control.number))
+          .Place(ScaleForDpi(control.place, pixels_per_inch), item_height_, font.Get());
     }
     if (control.kind == FaceControlKind::TrackBar) {
       SendMessageW(handle, TBM_SETTHUMBLENGTH,
                    static_cast<WPARAM>(TrackBarThumbLength(pixels_per_inch)), 0);
     }
-    const int32_t width = control.kind == FaceControlKind::Label
-                              ? FittedLabelWidth(control, handle, font.Get(), pixels_per_inch)
-                              : place.width;
-    MoveWindow(handle, place.left, place.top, width, place.height, TRUE);
+    room[row] = TextRoom(row, font.Get());
+  }
+  placement_ = PlaceFaceDialog(pixels_per_inch, room);
+  for (size_t row = 0; row < kFaceDialogLayout.size(); ++row) {
+    const FaceControlLayout& control = kFaceDialogLayout[row];
+    const HWND handle = Control(control);
+    const ControlRect& place = placement_.controls[row];
+    if (handle == nullptr) continue;
+    if (control.kind == FaceControlKind::ColorBox) {
+      color_boxes_.at(static_cast<size_t>(control.number)).Place(place, item_height_, font.Get());
+    } else {
+      MoveWindow(handle, place.left, place.top, place.width, place.height, TRUE);
+    }
   }
   // The controls let go of the old font before it is deleted.
   font_ = std::move(font);
+  window_.SetIcons(app_icon_, pixels_per_inch);
 
-  const int32_t width = ScaleForDpi(kFaceDialogClientWidth, pixels_per_inch);
-  const int32_t height = ScaleForDpi(kFaceDialogClientHeight, pixels_per_inch);
   if (top_left) {
-    window_.SetClientSizeAt(*top_left, width, height, pixels_per_inch);
+    window_.SetClientSizeAt(*top_left, placement_.client_width, placement_.client_height,
+                            pixels_per_inch);
   } else {
-    window_.SetClientSize(width, height, pixels_per_inch);
+    window_.SetClientSize(placement_.client_width, placement_.client_height, pixels_per_inch);
   }
   InvalidateRect(window_.Handle(), nullptr, TRUE);
+}
+
+// A label is as wide as the widest text it will show, so that its
+// neighbours make room before the text changes under a moving track bar.
+int32_t Win32FaceDialog::TextRoom(size_t row, HFONT font) const {
+  const FaceControlLayout& control = kFaceDialogLayout[row];
+  if (control.kind == FaceControlKind::ColorBox) {
+    return color_boxes_.at(static_cast<size_t>(control.number)).WidthForLongestName(font);
+  }
+  if (control.kind != FaceControlKind::Label) return 0;
+  int32_t widest = win32_dialog::TextWidth(font, TextOf(Control(control)));
+  widest = std::max(widest, win32_dialog::TextWidth(font, Wide(control.text)));
+  if (control.number == static_cast<int32_t>(FaceLabel::Label1) ||
+      control.number == static_cast<int32_t>(FaceLabel::Label3)) {
+    for (const std::u16string& text : FaceLabelTexts(static_cast<FaceLabel>(control.number))) {
+      widest = std::max(widest, win32_dialog::TextWidth(font, Wide(text)));
+    }
+  }
+  return widest;
 }
 
 void Win32FaceDialog::SetCaption(std::u16string_view caption) {
@@ -173,16 +211,14 @@ ColorRef Win32FaceDialog::SelectedColor(FaceColorBox box) const {
 
 void Win32FaceDialog::SetLabelText(FaceLabel label, std::u16string_view text) {
   const HWND handle = labels_[static_cast<size_t>(label)];
-  SetWindowTextW(handle, Wide(text).c_str());
-  for (const FaceControlLayout& control : kFaceDialogLayout) {
-    if (control.kind != FaceControlKind::Label || control.number != static_cast<int32_t>(label)) {
-      continue;
-    }
-    const ControlRect place = ScaleForDpi(control.place, pixels_per_inch_);
-    SetWindowPos(handle, nullptr, 0, 0,
-                 FittedLabelWidth(control, handle, font_.Get(), pixels_per_inch_), place.height,
-                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-  }
+  const std::wstring wide = Wide(text);
+  SetWindowTextW(handle, wide.c_str());
+  // The layout made room for every level's text; a text it did not foresee
+  // still shows whole.
+  const ControlRect& place = placement_.controls[RowOf(label)];
+  SetWindowPos(handle, nullptr, 0, 0,
+               std::max(place.width, win32_dialog::TextWidth(font_.Get(), wide)), place.height,
+               SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void Win32FaceDialog::SetChecked(FaceCheckBox box, bool checked) {

@@ -5,8 +5,9 @@
 
 #include <utility>
 
+#include "app/app_names.h"
 #include "platform/win32/win32_bitmaps.h"
-#include "platform/win32/win32_dialog_system.h"
+#include "platform/win32/win32_diagnostics.h"
 
 namespace velmorant {
 namespace {
@@ -25,16 +26,30 @@ COLORREF ToColorRef(ColorRef color) {
   return static_cast<COLORREF>(color & 0xFFFFFF);
 }
 
+UniqueIcon LoadAt(const win32_dialog::IconLoader& load, int32_t pixels) {
+  return load ? load(pixels) : UniqueIcon();
+}
+
+// The dialog, or a window it owns (its link's tooltip, say).
+bool WithinDialog(HWND window, HWND dialog) {
+  for (HWND root = GetAncestor(window, GA_ROOT); root != nullptr; root = GetWindow(root, GW_OWNER)) {
+    if (root == dialog) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
-Win32InfoDialog::Win32InfoDialog(HINSTANCE instance, bool use_glass, HICON app_icon,
-                                 HICON maker_icon, win32_dialog::DialogWindowEvents events,
+Win32InfoDialog::Win32InfoDialog(HINSTANCE instance, HWND owner, bool use_glass,
+                                 win32_dialog::IconLoader app_icon,
+                                 win32_dialog::IconLoader maker_icon,
+                                 win32_dialog::DialogWindowEvents events,
                                  win32_dialog::WebShell::Launcher launch_web)
     : use_glass_(use_glass),
-      app_icon_(app_icon),
-      maker_icon_(maker_icon),
+      load_app_icon_(std::move(app_icon)),
+      load_maker_icon_(std::move(maker_icon)),
       shell_(launch_web ? win32_dialog::WebShell(std::move(launch_web)) : win32_dialog::WebShell()),
-      window_(instance, std::move(events),
+      window_(instance, owner, std::move(events),
               [this](HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
                 return Handle(window, message, wparam, lparam);
               }),
@@ -59,23 +74,33 @@ Win32InfoDialog::~Win32InfoDialog() {
 Win32InfoDialog* Win32InfoDialog::watching_ = nullptr;
 
 LRESULT CALLBACK Win32InfoDialog::WatchPresses(int code, WPARAM wparam, LPARAM lparam) {
-  const bool press = wparam == WM_LBUTTONDOWN || wparam == WM_RBUTTONDOWN ||
-                     wparam == WM_MBUTTONDOWN || wparam == WM_NCLBUTTONDOWN ||
-                     wparam == WM_NCRBUTTONDOWN || wparam == WM_NCMBUTTONDOWN;
-  if (code == HC_ACTION && press && watching_ != nullptr) {
-    const HWND dialog = watching_->window_.Handle();
-    const HWND target = reinterpret_cast<const MOUSEHOOKSTRUCT*>(lparam)->hwnd;
-    // The dialog's own tooltip has the dialog as its root owner.
-    if (dialog != nullptr && target != nullptr && GetAncestor(target, GA_ROOTOWNER) != dialog) {
-      watching_->dialog_.OnActivate(false);
-    }
+  if (code == HC_ACTION) {
+    Guarded(L"the Info dialog's mouse hook", 0, [&] {
+      SeePress(wparam, *reinterpret_cast<const MOUSEHOOKSTRUCT*>(lparam));
+      return LRESULT{0};
+    });
   }
   return CallNextHookEx(nullptr, code, wparam, lparam);
+}
+
+void Win32InfoDialog::SeePress(WPARAM message, const MOUSEHOOKSTRUCT& press) {
+  const bool pressed = message == WM_LBUTTONDOWN || message == WM_RBUTTONDOWN ||
+                       message == WM_MBUTTONDOWN || message == WM_NCLBUTTONDOWN ||
+                       message == WM_NCRBUTTONDOWN || message == WM_NCMBUTTONDOWN;
+  if (!pressed || watching_ == nullptr) return;
+  const HWND dialog = watching_->window_.Handle();
+  if (dialog != nullptr && press.hwnd != nullptr && !WithinDialog(press.hwnd, dialog)) {
+    watching_->dialog_.OnActivate(false);
+  }
 }
 
 void Win32InfoDialog::Create(int32_t pixels_per_inch) {
   pixels_per_inch_ = pixels_per_inch;
   font_ = MakeLabelFont(pixels_per_inch);
+  const int32_t icon_size = ScaleForDpi(kIconSize, pixels_per_inch);
+  app_icon_ = LoadAt(load_app_icon_, icon_size);
+  maker_icon_ = LoadAt(load_maker_icon_, icon_size);
+  window_.SetIcons(load_app_icon_, pixels_per_inch);
   dialog_.FormCreate(use_glass_, pixels_per_inch,
                      [this](std::u16string_view text, int32_t ppi) { return Measure(text, ppi); });
   InvalidateRect(window_.Handle(), nullptr, TRUE);
@@ -120,8 +145,11 @@ ColorRef Win32InfoDialog::LabelTextColor(InfoLabel label) const {
   return painted.color ? *painted.color : static_cast<ColorRef>(GetSysColor(COLOR_WINDOWTEXT));
 }
 
+// The dialog has no caption of its own; the task switcher and the window
+// menu show the program's name instead of a blank.
 void Win32InfoDialog::SetTitle(std::u16string_view title) {
-  SetWindowTextW(window_.Handle(), Wide(title).c_str());
+  const std::u16string shown = title.empty() ? InstanceName() : std::u16string(title);
+  SetWindowTextW(window_.Handle(), Wide(shown).c_str());
 }
 
 void Win32InfoDialog::SetLabelText(InfoLabel label, std::u16string_view text) {
@@ -211,8 +239,8 @@ void Win32InfoDialog::PaintInto(HDC dc, const RECT& client) const {
 
   const int x = InfoDialog::IconX(pixels_per_inch_);
   const int size = ScaleForDpi(kIconSize, pixels_per_inch_);
-  const std::pair<HICON, InfoLabel> icons[] = {{app_icon_, InfoLabel::Label1},
-                                               {maker_icon_, InfoLabel::Label2}};
+  const std::pair<HICON, InfoLabel> icons[] = {{app_icon_.Get(), InfoLabel::Label1},
+                                               {maker_icon_.Get(), InfoLabel::Label2}};
   for (const auto& [icon, beside] : icons) {
     if (icon != nullptr)
       DrawIconEx(dc, x, Of(beside).place.y, icon, size, size, 0, nullptr, DI_NORMAL);
@@ -279,9 +307,16 @@ std::optional<LRESULT> Win32InfoDialog::Handle(HWND window, UINT message, WPARAM
     case WM_PRINTCLIENT:
       Paint(reinterpret_cast<HDC>(wparam));
       return 0;
-    case WM_DPICHANGED:
+    case WM_DPICHANGED: {
+      // Where the system puts the window on the new screen; the labels then
+      // size the client area again at the new density.
+      const RECT& suggested = *reinterpret_cast<const RECT*>(lparam);
+      SetWindowPos(window, nullptr, suggested.left, suggested.top,
+                   suggested.right - suggested.left, suggested.bottom - suggested.top,
+                   SWP_NOZORDER | SWP_NOACTIVATE);
       Create(LOWORD(wparam));
       return 0;
+    }
     default:
       return std::nullopt;
   }

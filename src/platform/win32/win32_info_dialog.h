@@ -12,6 +12,7 @@
 #include "platform/win32/win32_handles.h"
 #include "platform/win32/win32_text.h"
 #include "platform/win32/win32_dialog_shell.h"
+#include "platform/win32/win32_dialog_system.h"
 #include "platform/win32/win32_dialog_window.h"
 
 namespace velmorant {
@@ -19,12 +20,15 @@ namespace velmorant {
 // The Info dialog as a Win32 window: three labels painted on its surface
 // beside the application's and the maker's icons, the middle one a link in
 // purple under a hand cursor. It closes as soon as it loses activation.
+// Labels and icons follow the density of the screen the window is on.
 // With glass, the whole client area is a sheet of glass and the labels glow;
 // where the window manager cannot, it keeps the button face.
 class Win32InfoDialog final : public InfoDialogView {
  public:
-  // The icons may be null; the caller keeps them alive.
-  Win32InfoDialog(HINSTANCE instance, bool use_glass, HICON app_icon, HICON maker_icon,
+  // `owner` may be null. The loaders give the icons at each size the dialog
+  // draws them; either may be empty.
+  Win32InfoDialog(HINSTANCE instance, HWND owner, bool use_glass,
+                  win32_dialog::IconLoader app_icon, win32_dialog::IconLoader maker_icon,
                   win32_dialog::DialogWindowEvents events,
                   win32_dialog::WebShell::Launcher launch_web);
   ~Win32InfoDialog() override;
@@ -72,10 +76,14 @@ class Win32InfoDialog final : public InfoDialogView {
   bool OverLabel(POINT client_point, std::optional<InfoLabel> only = std::nullopt) const;
   std::optional<LRESULT> Handle(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
   static LRESULT CALLBACK WatchPresses(int code, WPARAM wparam, LPARAM lparam);
+  static void SeePress(WPARAM message, const MOUSEHOOKSTRUCT& press);
 
   bool use_glass_;
-  HICON app_icon_;
-  HICON maker_icon_;
+  win32_dialog::IconLoader load_app_icon_;
+  win32_dialog::IconLoader load_maker_icon_;
+  // At the size they are drawn; they outlive the window that paints them.
+  UniqueIcon app_icon_;
+  UniqueIcon maker_icon_;
   win32_dialog::WebShell shell_;
   UniqueFont font_;
   std::unique_ptr<win32_dialog::GlassText> glass_text_;

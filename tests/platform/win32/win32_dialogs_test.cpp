@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/app_names.h"
 #include "dialogs/color_box_entries.h"
 #include "platform/win32/win32_dialog_host.h"
 
@@ -126,20 +127,14 @@ class Canvas {
 };
 
 // An icon of one solid colour, so its pixels can be found where it is drawn.
-struct IconDeleter {
-  void operator()(HICON icon) const { DestroyIcon(icon); }
-};
-using UniqueIcon = std::unique_ptr<std::remove_pointer_t<HICON>, IconDeleter>;
-
-UniqueIcon SolidIcon(COLORREF color) {
-  constexpr int kSize = 64;
+UniqueIcon SolidIcon(COLORREF color, int size) {
   const ScreenDc screen;
-  const UniqueBitmap image(CreateCompatibleBitmap(screen.Get(), kSize, kSize));
-  const UniqueBitmap mask(CreateBitmap(kSize, kSize, 1, 1, nullptr));
+  const UniqueBitmap image(CreateCompatibleBitmap(screen.Get(), size, size));
+  const UniqueBitmap mask(CreateBitmap(size, size, 1, 1, nullptr));
   {
     const UniqueDc dc(CreateCompatibleDC(screen.Get()));
     const UniqueBrush brush(CreateSolidBrush(color));
-    const RECT all{0, 0, kSize, kSize};
+    const RECT all{0, 0, size, size};
     const SelectedObject on_image(dc.Get(), image.Get());
     FillRect(dc.Get(), &all, brush.Get());
     const SelectedObject on_mask(dc.Get(), mask.Get());
@@ -166,8 +161,16 @@ class Win32DialogsTest : public ::testing::Test {
     hooks.launch_web = [this](HWND owner, const std::wstring& address) {
       launched.emplace_back(owner, address);
     };
-    host_ = std::make_unique<Win32DialogHost>(GetModuleHandleW(nullptr), settings_, preview_,
-                                              app_icon_.get(), maker_icon_.get(), std::move(hooks));
+    const auto icon = [](COLORREF color, std::vector<int32_t>& sizes) {
+      return [color, &sizes](int32_t pixels) {
+        sizes.push_back(pixels);
+        return SolidIcon(color, pixels);
+      };
+    };
+    host_ = std::make_unique<Win32DialogHost>(
+        GetModuleHandleW(nullptr), settings_, preview_,
+        Win32DialogIcons{icon(kAppIconColor, app_icon_sizes), icon(kMakerIconColor, maker_icon_sizes)},
+        std::move(hooks));
   }
   void TearDown() override {
     host_.reset();
@@ -242,8 +245,8 @@ class Win32DialogsTest : public ::testing::Test {
 
   FaceSettings settings_ = Win32Edited();
   Win32RecordingPreview preview_;
-  UniqueIcon app_icon_ = SolidIcon(kAppIconColor);
-  UniqueIcon maker_icon_ = SolidIcon(kMakerIconColor);
+  std::vector<int32_t> app_icon_sizes;  // each size a dialog loaded the icon at
+  std::vector<int32_t> maker_icon_sizes;
   std::unique_ptr<Win32DialogHost> host_;
   std::optional<ColorRef> next_pick;
   std::vector<std::pair<HWND, ColorRef>> picks;
@@ -361,23 +364,30 @@ TEST_F(Win32DialogsTest, FaceLayoutFollowsTheDensity) {
   Win32FaceDialog& face = OpenFace();
   const auto expect_layout = [&](int32_t ppi) {
     SCOPED_TRACE(ppi);
+    // The design at this density, with the room the fonts need.
+    const FacePlacement& placement = face.Placement();
     const SIZE client = ClientSize(face.Window());
-    EXPECT_EQ(client.cx, ScaleForDpi(kFaceDialogClientWidth, ppi));
+    EXPECT_EQ(client.cx, placement.client_width);
     EXPECT_EQ(client.cy, ScaleForDpi(kFaceDialogClientHeight, ppi));
-    for (const FaceControlLayout& control : kFaceDialogLayout) {
-      const ControlRect want = ScaleForDpi(control.place, ppi);
+    EXPECT_GE(client.cx, ScaleForDpi(kFaceDialogClientWidth, ppi));
+    for (size_t row = 0; row < kFaceDialogLayout.size(); ++row) {
+      const FaceControlLayout& control = kFaceDialogLayout[row];
+      const ControlRect design = ScaleForDpi(control.place, ppi);
+      const ControlRect& want = placement.controls[row];
       const RECT got = PlaceOf(face.Control(control));
       SCOPED_TRACE(static_cast<int>(control.kind) * 100 + control.number);
       EXPECT_EQ(got.left, want.left);
-      EXPECT_EQ(got.top, want.top);
+      EXPECT_GE(want.left, design.left);
+      EXPECT_EQ(got.top, design.top);
       // Labels may grow to their text; a drop-down's height is its entry's.
       if (control.kind == FaceControlKind::Label) {
         EXPECT_GE(got.right - got.left, want.width);
       } else {
         EXPECT_EQ(got.right - got.left, want.width);
       }
+      EXPECT_GE(want.width, design.width);
       if (control.kind != FaceControlKind::ColorBox) {
-        EXPECT_EQ(got.bottom - got.top, want.height);
+        EXPECT_EQ(got.bottom - got.top, design.height);
       }
     }
     const HWND bar = face.TrackBar(FaceTrackBar::TrackBar1);
@@ -398,6 +408,44 @@ TEST_F(Win32DialogsTest, FaceLayoutFollowsTheDensity) {
                reinterpret_cast<LPARAM>(&suggested));
   expect_layout(144);
   EXPECT_EQ(face.PixelsPerInch(), 144);
+}
+
+// Wine's fonts are wider than the ones the layout was drawn with: the texts
+// must still fit, the blending label as the dialog first shows it.
+TEST_F(Win32DialogsTest, FaceTextsFitTheirControls) {
+  settings_.SetTotalLevel(15);
+  Win32FaceDialog& face = OpenFace();
+  const auto font_of = [](HWND control) {
+    return reinterpret_cast<HFONT>(SendMessageW(control, WM_GETFONT, 0, 0));
+  };
+  const HWND label = face.Label(FaceLabel::Label3);
+  ASSERT_EQ(TextOf(label), u"Total Blending : 47%");
+  const RECT place = PlaceOf(label);
+  EXPECT_GE(place.right - place.left, win32_dialog::TextWidth(font_of(label), Wide(TextOf(label))));
+  EXPECT_LE(place.right, PlaceOf(face.TrackBar(FaceTrackBar::TrackBar1)).left);
+
+  const SIZE client = ClientSize(face.Window());
+  for (int number = 1; number <= 7; ++number) {
+    SCOPED_TRACE(number);
+    const HWND combo = face.ColorBox(static_cast<FaceColorBox>(number));
+    int32_t longest = win32_dialog::TextWidth(font_of(combo), Wide(kCustomColorName));
+    for (const ColorBoxEntry& entry : kNamedColors) {
+      longest = std::max(longest, win32_dialog::TextWidth(font_of(combo), Wide(entry.name)));
+    }
+    // The selection field draws a square swatch as high as itself, then the name.
+    COMBOBOXINFO info{};
+    info.cbSize = sizeof info;
+    ASSERT_TRUE(GetComboBoxInfo(combo, &info));
+    const LONG field_height = info.rcItem.bottom - info.rcItem.top;
+    EXPECT_GE(info.rcItem.right - info.rcItem.left - field_height - 2, longest);
+    EXPECT_LE(PlaceOf(combo).right, client.cx);
+  }
+  // Side by side, the columns keep apart.
+  for (const auto& [left, right] : {std::pair{FaceColorBox::ColorBox2, FaceColorBox::ColorBox4},
+                                    std::pair{FaceColorBox::ColorBox3, FaceColorBox::ColorBox5},
+                                    std::pair{FaceColorBox::ColorBox7, FaceColorBox::ColorBox6}}) {
+    EXPECT_LT(PlaceOf(face.ColorBox(left)).right, PlaceOf(face.ColorBox(right)).left);
+  }
 }
 
 TEST_F(Win32DialogsTest, FaceSurfaceMovesTheDialogButLabelsAndControlsDoNot) {
@@ -453,7 +501,7 @@ TEST_F(Win32DialogsTest, InfoDialogPaintsItsLabelsAndIconsInPlace) {
   EXPECT_EQ(info.LabelText(InfoLabel::Label1), InfoHeadingText());
   EXPECT_EQ(info.LabelText(InfoLabel::Label2), InfoLinkText());
   EXPECT_EQ(info.LabelText(InfoLabel::Label3), InfoBuildText());
-  EXPECT_TRUE(TextOf(info.Window()).empty());
+  EXPECT_EQ(TextOf(info.Window()), InstanceName());
   EXPECT_FALSE(info.Glass());
 
   const RECT heading = info.LabelRect(InfoLabel::Label1);
@@ -480,6 +528,73 @@ TEST_F(Win32DialogsTest, InfoDialogPaintsItsLabelsAndIconsInPlace) {
   EXPECT_EQ(canvas.At(icon_x + 2, link.top + 2), kMakerIconColor);
   EXPECT_EQ(canvas.At(icon_x - 2, link.top + 2), GetSysColor(COLOR_BTNFACE));
   EXPECT_FALSE(canvas.AnyIn(RECT{icon_x, build.top, icon_x + 8, build.bottom}, kMakerIconColor));
+}
+
+SIZE IconSize(HICON icon) {
+  ICONINFO info{};
+  if (icon == nullptr || !GetIconInfo(icon, &info)) return {};
+  const UniqueBitmap color(info.hbmColor);
+  const UniqueBitmap mask(info.hbmMask);
+  BITMAP bitmap{};
+  GetObjectW(color ? color.Get() : mask.Get(), sizeof bitmap, &bitmap);
+  return {bitmap.bmWidth, color ? bitmap.bmHeight : bitmap.bmHeight / 2};
+}
+
+// Owned by a hidden window, the dialogs get no task-bar button of their own;
+// they show the program's icon at the sizes the shell draws it.
+TEST_F(Win32DialogsTest, DialogsAreOwnedAndCarryTheProgramsIcons) {
+  const HWND owner = host_->Owner();
+  ASSERT_NE(owner, nullptr);
+  EXPECT_FALSE(IsWindowVisible(owner));
+  const int big = GetSystemMetrics(SM_CXICON);
+  const int small = GetSystemMetrics(SM_CXSMICON);
+  for (const HWND dialog : {OpenFace().Window(), OpenInfo().Window()}) {
+    EXPECT_EQ(GetWindow(dialog, GW_OWNER), owner);
+    EXPECT_EQ(GetWindowLongPtrW(dialog, GWL_EXSTYLE) & WS_EX_APPWINDOW, 0);
+    const auto icon = [&](WPARAM which) {
+      return IconSize(reinterpret_cast<HICON>(SendMessageW(dialog, WM_GETICON, which, 0)));
+    };
+    EXPECT_EQ(icon(ICON_BIG).cx, big);
+    EXPECT_EQ(icon(ICON_BIG).cy, big);
+    EXPECT_EQ(icon(ICON_SMALL).cx, small);
+    EXPECT_EQ(icon(ICON_SMALL).cy, small);
+  }
+  // The Info dialog draws both icons at 32 pixels at 96 per inch, loaded at that size.
+  const int32_t drawn = ScaleForDpi(32, host_->InfoDialogWindow()->PixelsPerInch());
+  EXPECT_THAT(maker_icon_sizes, ElementsAre(drawn));
+  EXPECT_THAT(app_icon_sizes, ::testing::Contains(drawn));
+
+  // The icons of the program's resources come at the size asked for.
+  const UniqueIcon loaded = win32_dialog::ResourceIcon(nullptr, IDI_APPLICATION)(20);
+  EXPECT_EQ(IconSize(loaded.Get()).cx, 20);
+}
+
+TEST_F(Win32DialogsTest, InfoDialogFollowsTheDensityToTheSuggestedPlace) {
+  Win32InfoDialog& info = OpenInfo();
+  RECT before{};
+  GetWindowRect(info.Window(), &before);
+  const RECT suggested{before.left + 40, before.top + 30,
+                       before.left + 40 + 2 * (before.right - before.left),
+                       before.top + 30 + 2 * (before.bottom - before.top)};
+  app_icon_sizes.clear();
+  maker_icon_sizes.clear();
+  SendMessageW(info.Window(), WM_DPICHANGED, MAKEWPARAM(192, 192),
+               reinterpret_cast<LPARAM>(&suggested));
+
+  EXPECT_EQ(info.PixelsPerInch(), 192);
+  RECT after{};
+  GetWindowRect(info.Window(), &after);
+  EXPECT_EQ(after.left, suggested.left);
+  EXPECT_EQ(after.top, suggested.top);
+  const RECT heading = info.LabelRect(InfoLabel::Label1);
+  EXPECT_EQ(heading.left, ScaleForDpi(64, 192));
+  EXPECT_EQ(heading.top, ScaleForDpi(16, 192));
+  const LONG widest = std::max({heading.right, info.LabelRect(InfoLabel::Label2).right,
+                                info.LabelRect(InfoLabel::Label3).right}) -
+                      heading.left;
+  EXPECT_EQ(ClientSize(info.Window()).cx, ScaleForDpi(96, 192) + widest);
+  EXPECT_THAT(maker_icon_sizes, ElementsAre(64));
+  EXPECT_THAT(app_icon_sizes, ::testing::Contains(64));
 }
 
 TEST_F(Win32DialogsTest, InfoDialogIsReusedAndClosesWhenItLosesActivation) {
