@@ -73,14 +73,15 @@ values_of() {  # key
 has_key() { wine reg query "$1" >/dev/null 2>&1; }
 run_value_set() { wine reg query "$run_key" /v Velmorant >/dev/null 2>&1; }
 
-run_setup() {  # tag, arguments...: runs the installer; sets exit_code
-  local tag=$1 pid
-  shift
-  wine "$installer" "$@" >"$work/$tag.out" 2>&1 &
+run_wine() {  # tag, seconds, program, arguments...: runs it and waits; sets exit_code
+  local tag=$1 seconds=$2 pid
+  shift 2
+  wine "$@" >"$work/$tag.out" 2>&1 &
   pid=$!
   started+=("$pid")
-  wait_exit "$pid" 90
+  wait_exit "$pid" "$seconds"
 }
+run_setup() { run_wine "$1" 90 "$installer" "${@:2}"; }  # tag, arguments...
 
 # The uninstaller copies itself to a temporary folder and returns at once; that
 # copy removes the Apps & Features entry last.
@@ -88,12 +89,7 @@ install_dir_gone() { [[ ! -e $install_dir ]]; }
 left_behind() { find "$install_dir" "$shortcut" -maxdepth 1 -printf '%f ' 2>/dev/null; }
 entry_gone() { ! has_key "$uninstall_key"; }
 run_uninstaller() {  # tag, arguments...: true once the uninstall has finished
-  local tag=$1 pid
-  shift
-  wine "$install_dir/Uninstall.exe" "$@" >"$work/$tag.out" 2>&1 &
-  pid=$!
-  started+=("$pid")
-  wait_exit "$pid" 30
+  run_wine "$1" 30 "$install_dir/Uninstall.exe" "${@:2}"
   wait_for 60 install_dir_gone && wait_for 10 entry_gone
 }
 
