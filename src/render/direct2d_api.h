@@ -16,7 +16,9 @@ enum class BrushStyle { Solid, Clear };
 class Direct2DCanvas {
  public:
   virtual void BeginDraw() = 0;
-  virtual void EndDraw() = 0;  // writes the pass back into the bitmap
+  // Writes the pass back into the bitmap. False when it did not get there,
+  // as when the device was lost: the pass has to be drawn again.
+  virtual bool EndDraw() = 0;
   virtual void SetAntialiasMode(AntialiasMode mode) = 0;
   virtual void SetPenWidth(int32_t width) = 0;  // a new canvas starts at 1
   virtual void SetPenColor(ColorRef color) = 0;

@@ -15,16 +15,27 @@ class CanvasPass {
     canvas_.BeginDraw();
   }
   ~CanvasPass() {
-    canvas_.EndDraw();
+    End();
     api_.ReleaseCanvas(canvas_);
   }
   CanvasPass(const CanvasPass&) = delete;
   CanvasPass& operator=(const CanvasPass&) = delete;
   Direct2DCanvas& operator*() const { return canvas_; }
 
+  // Whether the pass reached the bitmap.
+  bool End() {
+    if (!ended_) {
+      ended_ = true;
+      reached_ = canvas_.EndDraw();
+    }
+    return reached_;
+  }
+
  private:
   Direct2DApi& api_;
   Direct2DCanvas& canvas_;
+  bool ended_ = false;
+  bool reached_ = false;
 };
 
 // A circle of radius r centred on the middle of pixel (x, y), filled and
@@ -127,6 +138,10 @@ void Direct2DRenderer::DrawFace(int32_t hour, int32_t minute) {
   c.SetPenWidth(1);
   PenAndBrush(c, s.PinColor);
   Disc(c, Round(side / 40.0), cx, cy);
+
+  // The face bitmap was cleared for this pass: without it the dial would
+  // stay blank until the minute changes.
+  if (!pass.End()) MarkFaceStale();
 }
 
 void Direct2DRenderer::DrawSecondHand(int32_t second) {

@@ -12,11 +12,12 @@ StageRenderer::Reading StageRenderer::ReadClock() const {
 void StageRenderer::RedrawFace(const Reading& now) {
   const WindowPlacement& p = model_.placement;
   raster_.BitBlt(model_.FaceBitmap, {0, 0, p.Fw, p.Fh}, nullptr, RasterOp::Blackness);
+  face_lost_ = false;
   DrawFace(now.hour, now.minute);
 }
 
 bool StageRenderer::FaceIsStale(const Reading& now) const {
-  return now.minute != model_.shown.Minute || now.hour != model_.shown.Hour;
+  return face_lost_ || now.minute != model_.shown.Minute || now.hour != model_.shown.Hour;
 }
 
 void StageRenderer::CopyWholeFace() {

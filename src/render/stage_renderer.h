@@ -24,6 +24,9 @@ class StageRenderer : public RendererBackend {
   virtual void DrawFace(int32_t hour, int32_t minute) = 0;
   // Draws the second hand over FrameBitmap.
   virtual void DrawSecondHand(int32_t second) = 0;
+  // From DrawFace, when its drawing was lost: the next stage draws the face
+  // again whatever the time.
+  void MarkFaceStale() { face_lost_ = true; }
 
   ClockModel& model_;
 
@@ -42,6 +45,7 @@ class StageRenderer : public RendererBackend {
 
   const Clock& clock_;
   RasterApi& raster_;
+  bool face_lost_ = false;
 };
 
 }  // namespace velmorant

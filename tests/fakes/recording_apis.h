@@ -135,6 +135,7 @@ class RecordingDirect2D final : public Direct2DApi, private Direct2DCanvas {
   std::vector<std::string> log;
   BitmapNames names;
   int open_canvases = 0;
+  int passes_to_lose = 0;  // the next passes end as if the device was lost
 
   void BitBlt(const PixelBitmap& target, PixelRect rect, const PixelBitmap* source,
               RasterOp op) override {
@@ -164,7 +165,12 @@ class RecordingDirect2D final : public Direct2DApi, private Direct2DCanvas {
   };
 
   void BeginDraw() override { log.push_back("BeginDraw"); }
-  void EndDraw() override { log.push_back("EndDraw"); }
+  bool EndDraw() override {
+    const bool lost = passes_to_lose > 0;
+    if (lost) --passes_to_lose;
+    log.push_back(lost ? "EndDraw lost" : "EndDraw");
+    return !lost;
+  }
   void SetAntialiasMode(AntialiasMode mode) override { state_.mode = mode; }
   void SetPenWidth(int32_t width) override { state_.pen_width = width; }
   void SetPenColor(ColorRef color) override { state_.pen = color; }

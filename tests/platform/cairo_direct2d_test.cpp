@@ -21,7 +21,7 @@ class CairoDirect2DTest : public ::testing::Test {
     Direct2DCanvas& canvas = api_.CreateCanvas(target, target.Side(), target.Side());
     canvas.BeginDraw();
     draw(canvas);
-    canvas.EndDraw();
+    EXPECT_TRUE(canvas.EndDraw());
     api_.ReleaseCanvas(canvas);
   }
 
@@ -217,6 +217,15 @@ TEST_F(CairoDirect2DTest, EmptyShapesDrawNothingAndLeaveTheCanvasUsable) {
 
   DrawOn(view_, [](Direct2DCanvas& canvas) { Disc(canvas, 100, 100, 5); });
   EXPECT_EQ(Alpha(view_, 100, 100), 0xFF);
+}
+
+// The renderer draws a pass again when EndDraw says it did not get there.
+TEST_F(CairoDirect2DTest, APassWithoutPixelsDoesNotReachThem) {
+  Direct2DCanvas& canvas = api_.CreateCanvas(PixelBitmap{}, 10, 10);
+  canvas.BeginDraw();
+  canvas.FillEllipse(5, 5, 3, 3);
+  EXPECT_FALSE(canvas.EndDraw());
+  api_.ReleaseCanvas(canvas);
 }
 
 }  // namespace

@@ -189,6 +189,55 @@ TEST(Renderers, ChangeOfMinuteRedrawsTheFaceAndCopiesItWhole) {
   }
 }
 
+// A lost device drops a pass that the face bitmap was cleared for. The next
+// stage draws the dial whole instead of leaving it blank until the minute
+// changes; a lost second hand only costs that second.
+TEST(Direct2DRenderer, PassLostWithTheDeviceIsDrawnAgainByTheNextStage) {
+  using Stage = void (RendererBackend::*)();
+  struct Case {
+    const char* name;
+    ShownTime shown;
+    LocalDateTime lost_at;
+    Stage lost_in;
+    Stage next;
+    bool face_redrawn;
+  };
+  const Case cases[] = {
+      {"the face of a new minute", {10, 15, 59}, LocalDateTime::FromParts(2024, 6, 4, 10, 16, 0),
+       &RendererBackend::RenderTick, &RendererBackend::RenderTick, true},
+      {"the face as the window is shown", {10, 16, 0},
+       LocalDateTime::FromParts(2024, 6, 4, 10, 16, 0), &RendererBackend::RenderFace,
+       &RendererBackend::RenderFrame, true},
+      {"the second hand", {10, 15, 29}, LocalDateTime::FromParts(2024, 6, 4, 10, 15, 30),
+       &RendererBackend::RenderTick, &RendererBackend::RenderTick, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RecordingFixture f(400, c.lost_at);
+    Direct2DRenderer renderer(f.model, f.clock, f.direct2d);
+    f.model.shown = c.shown;
+    f.direct2d.passes_to_lose = 1;
+    (renderer.*c.lost_in)();
+    ASSERT_THAT(f.direct2d.log, Contains("EndDraw lost"));
+
+    f.clock.Advance(std::chrono::seconds(1));
+    f.direct2d.log.clear();
+    (renderer.*c.next)();
+    if (c.face_redrawn) {
+      EXPECT_THAT(Matching(f.direct2d.log, "Blackness"), ElementsAre("Blackness face 0,0,400,400"));
+      EXPECT_THAT(Matching(f.direct2d.log, "Copy"), ElementsAre("Copy face>frame 0,0,400,400"));
+    } else {
+      EXPECT_THAT(Matching(f.direct2d.log, "Blackness"), ElementsAre());
+    }
+
+    // Once drawn, the face is left alone until its minute is over.
+    f.clock.Advance(std::chrono::seconds(1));
+    f.direct2d.log.clear();
+    renderer.RenderTick();
+    EXPECT_THAT(Matching(f.direct2d.log, "Blackness"), ElementsAre());
+  }
+}
+
 TEST(Renderers, TickWithoutSecondHandLeavesTheFrameAlone) {
   for (const bool direct2d : {false, true}) {
     RecordingFixture f(400, LocalDateTime::FromParts(2024, 6, 4, 10, 15, 30));

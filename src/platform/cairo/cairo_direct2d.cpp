@@ -61,8 +61,11 @@ class CairoDirect2D::Canvas final : public Direct2DCanvas {
 
   void BeginDraw() override {}
 
-  void EndDraw() override {
-    if (target_ != nullptr) cairo_surface_flush(target_->surface.get());
+  // cairo has no device to lose: only a bitmap it could not draw on misses.
+  bool EndDraw() override {
+    if (target_ == nullptr) return false;
+    cairo_surface_flush(target_->surface.get());
+    return true;
   }
 
   void SetAntialiasMode(AntialiasMode mode) override {

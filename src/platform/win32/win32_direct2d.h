@@ -3,6 +3,8 @@
 #include <d2d1.h>
 #include <wrl/client.h>
 
+#include <vector>
+
 #include "platform/win32/win32_handles.h"
 #include "render/direct2d_api.h"
 
@@ -27,7 +29,7 @@ class Win32Direct2D final : public Direct2DApi, private Direct2DCanvas {
 
  private:
   void BeginDraw() override;
-  void EndDraw() override;
+  bool EndDraw() override;
   void SetAntialiasMode(AntialiasMode mode) override;
   void SetPenWidth(int32_t width) override { pen_width_ = static_cast<float>(width); }
   void SetPenColor(ColorRef color) override;
@@ -40,8 +42,12 @@ class Win32Direct2D final : public Direct2DApi, private Direct2DCanvas {
   void LineTo(int32_t x, int32_t y) override;
 
   bool MakeTarget();
+  void DropTarget();
   bool TargetKeepsDcPixels();
+  bool Bind(HDC dc, const PixelBitmap& bitmap, int32_t width, int32_t height);
   void Reseed();
+  void Reseed(PixelRect box);
+  void KeepPresented();
   bool Ready() const { return bound_ && drawing_; }
 
   UniqueModule library_;
@@ -49,9 +55,16 @@ class Win32Direct2D final : public Direct2DApi, private Direct2DCanvas {
   Microsoft::WRL::ComPtr<ID2D1DCRenderTarget> target_;
   Microsoft::WRL::ComPtr<ID2D1SolidColorBrush> pen_;
   Microsoft::WRL::ComPtr<ID2D1SolidColorBrush> brush_;
-  // Some DC render targets (Wine's) start each pass from transparent pixels
-  // instead of the DC's: those are put back at the start of every pass.
+  // Some DC render targets (Wine's) never read the DC: each binding starts
+  // from transparent pixels, which it then keeps between passes. Such a
+  // target stays bound while the DC and rectangle stay the same, and each
+  // pass first gets back the DC's pixels where they changed since the
+  // target last wrote them.
   bool reseed_ = false;
+  Microsoft::WRL::ComPtr<ID2D1Bitmap> target_pixels_;  // the bound surface, where it can be had
+  HDC seeded_dc_ = nullptr;
+  RECT seeded_rect_{};
+  std::vector<uint32_t> presented_;  // the bound rectangle as last written; empty: unknown
   PixelBitmap bound_bitmap_;
   int32_t bound_width_ = 0;
   int32_t bound_height_ = 0;

@@ -66,9 +66,9 @@ std::optional<std::wstring> ReferencePath(const wchar_t* name) {
 }
 
 // One dial drawn by a back-end on DIB sections, as the clock draws it when
-// its window is shown.
+// its window is shown at `shown`.
 struct DibDial {
-  explicit DibDial(bool direct2d) {
+  explicit DibDial(bool direct2d, LocalDateTime shown = kMoment) : clock(shown) {
     face = factory.Create(kSide);
     frame = factory.Create(kSide);
     model.placement = {0, 0, kSide, kSide};
@@ -80,14 +80,14 @@ struct DibDial {
     } else {
       renderer = std::make_unique<GdiPlusRenderer>(model, clock, gdiplus);
     }
-    model.shown = {kMoment.Hour() % 12, kMoment.Minute(), kMoment.Second()};
+    model.shown = {shown.Hour() % 12, shown.Minute(), shown.Second()};
     renderer->RenderFace();
     renderer->RenderFrame();
   }
   uint32_t At(int32_t x, int32_t y) const { return model.FrameBitmap.At(x, y); }
 
   GdiPlusSession session;
-  FixedClock clock{kMoment};
+  FixedClock clock;
   Win32BitmapFactory factory;
   std::shared_ptr<OwnedBitmap> face;
   std::shared_ptr<OwnedBitmap> frame;
@@ -143,26 +143,43 @@ Comparison CompareAwayFromEdges(const Frame& reference, const DibDial& dial, int
   return result;
 }
 
-class Win32RendererTest : public ::testing::TestWithParam<bool> {};
+class Win32RendererTest : public ::testing::TestWithParam<bool> {
+ protected:
+  void SetUp() override {
+    if (GetParam() && !Win32Direct2D::Supported()) GTEST_SKIP() << "no Direct2D here";
+    const auto path = ReferencePath(GetParam() ? L"direct2d-400.png" : L"gdiplus-400.png");
+    if (!path) GTEST_SKIP() << "VELMORANT_REFERENCE_DIR is not set";
+    const GdiPlusSession session;
+    reference_ = LoadPng(*path);
+    ASSERT_TRUE(reference_) << "cannot read the reference frame";
+    ASSERT_EQ(reference_->side, kSide);
+  }
+
+  void ExpectMatchesTheReference(const DibDial& dial) const {
+    // A blend of the half-transparent back face may round one step apart.
+    const Comparison c = CompareAwayFromEdges(*reference_, dial, 2);
+    // The dial's flat areas cover most of the square: the back face, the
+    // ring, the transparent corners, the hands' insides.
+    EXPECT_GT(c.compared, kSide * kSide * 3 / 4);
+    EXPECT_EQ(c.differing, 0) << c.differing << " of " << c.compared << " differ, first "
+                              << c.first_difference;
+  }
+
+  std::optional<Frame> reference_;
+};
 
 TEST_P(Win32RendererTest, MatchesTheCairoFrameAwayFromEdges) {
-  const bool direct2d = GetParam();
-  if (direct2d && !Win32Direct2D::Supported()) GTEST_SKIP() << "no Direct2D here";
-  const auto path = ReferencePath(direct2d ? L"direct2d-400.png" : L"gdiplus-400.png");
-  if (!path) GTEST_SKIP() << "VELMORANT_REFERENCE_DIR is not set";
-  const GdiPlusSession session;
-  const std::optional<Frame> reference = LoadPng(*path);
-  ASSERT_TRUE(reference) << "cannot read the reference frame";
-  ASSERT_EQ(reference->side, kSide);
+  ExpectMatchesTheReference(DibDial(GetParam()));
+}
 
-  const DibDial dial(direct2d);
-  // A blend of the half-transparent back face may round one step apart.
-  const Comparison c = CompareAwayFromEdges(*reference, dial, 2);
-  // The dial's flat areas cover most of the square: the back face, the ring,
-  // the transparent corners, the hands' insides.
-  EXPECT_GT(c.compared, kSide * kSide * 3 / 4);
-  EXPECT_EQ(c.differing, 0) << c.differing << " of " << c.compared << " differ, first "
-                            << c.first_difference;
+// The tick restores the old hand from the face and draws the new one: what
+// Wine's Direct2D target does not read from the DC has to be given to it,
+// or the old hand would come back.
+TEST_P(Win32RendererTest, TickMatchesTheCairoFrameAwayFromEdges) {
+  DibDial dial(GetParam(), LocalDateTime::FromParts(2024, 6, 4, 10, 15, 41));
+  dial.clock.Set(kMoment);
+  dial.renderer->RenderTick();
+  ExpectMatchesTheReference(dial);
 }
 
 INSTANTIATE_TEST_SUITE_P(Renderers, Win32RendererTest, ::testing::Values(false, true),
