@@ -23,23 +23,26 @@ done
 work=$(mktemp -d)
 prefix=${VELMORANT_WINE_PREFIX:-$work/prefix}
 
+# shellcheck source-path=SCRIPTDIR source=process_stats.sh
 source "$here/process_stats.sh"
+# shellcheck source-path=SCRIPTDIR source=../tests/platform/win32/wine_session.sh
 source "$here/../tests/platform/win32/wine_session.sh"
 wine_env "$prefix"
 
 xvfb_pid=
 clock_pid=
 stop_all() {
-  [[ -n $clock_pid ]] && kill "$clock_pid" 2>/dev/null || true
+  if [[ -n $clock_pid ]]; then kill "$clock_pid" 2>/dev/null || true; fi
   wine_session_stop || true
-  [[ -n $clock_pid ]] && wait "$clock_pid" 2>/dev/null || true
+  if [[ -n $clock_pid ]]; then wait "$clock_pid" 2>/dev/null || true; fi
   clock_pid=
 }
 trap 'stop_all; [[ -n $xvfb_pid ]] && kill "$xvfb_pid" 2>/dev/null; rm -rf "$work"' EXIT
 trap 'exit 130' INT TERM HUP
 
 # Wine finds a program's own settings by the name of its file.
-readonly app_defaults="HKCU\\Software\\Wine\\AppDefaults\\$(basename "$exe")"
+app_defaults="HKCU\\Software\\Wine\\AppDefaults\\$(basename "$exe")"
+readonly app_defaults
 readonly settings_key='HKCU\Software\Brontavellicor\Velmorant'
 
 wine_prefix_ready || { echo "could not make the Wine prefix $WINEPREFIX" >&2; exit 1; }
