@@ -13,6 +13,7 @@
 #include "platform/win32/win32_clock_timer.h"
 #include "platform/win32/win32_clock_window.h"
 #include "platform/win32/win32_dialog_host.h"
+#include "platform/win32/win32_dialog_system.h"
 #include "platform/win32/win32_direct2d.h"
 #include "platform/win32/win32_gdiplus.h"
 #include "platform/win32/win32_popup_menu.h"
@@ -23,11 +24,6 @@
 namespace velmorant {
 namespace {
 
-UniqueIcon LoadIconResource(HINSTANCE instance, const wchar_t* name, int size) {
-  return UniqueIcon(static_cast<HICON>(
-      ::LoadImageW(instance, name, IMAGE_ICON, size, size, size == 0 ? LR_DEFAULTSIZE : 0)));
-}
-
 // Every port of the clock, wired to one MainForm. Members are declared in the
 // order they are needed, so the form goes before the ports it uses.
 class Win32ClockApp {
@@ -35,7 +31,8 @@ class Win32ClockApp {
   Win32ClockApp(HINSTANCE instance, SystemFacts& system)
       : instance_(instance),
         system_(system),
-        app_icon_(LoadIconResource(instance, VELMORANT_APP_ICON, ::GetSystemMetrics(SM_CXSMICON))),
+        app_icon_(win32_dialog::ResourceIcon(instance, VELMORANT_APP_ICON)(
+            ::GetSystemMetrics(SM_CXSMICON))),
         window_(instance,
                 {
                     .press = [this](MouseButton b, int32_t x,
