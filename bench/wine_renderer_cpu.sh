@@ -2,15 +2,15 @@
 # What the Windows clock costs under Wine with each renderer. Velmorant.exe
 # runs alone on a private Xvfb, 400 x 400 with a second hand, first as Wine
 # presents a fresh prefix (composition off: GDI+), then presented as Windows
-# 10 (composition on: Direct2D). For each: CPU seconds of the clock's process
-# over the span, with wineserver's and the X server's beside it, and its
-# resident memory when the span starts, when it ends and at its peak; then
-# the ratios Direct2D / GDI+ of the clock's CPU and final memory.
+# 10 (composition on: the Direct2D renderer, which under Wine draws on its
+# GDI+ canvas rather than through Wine's Direct2D). For each: CPU seconds of
+# the clock's process over the span, with wineserver's and the X server's
+# beside it, and its resident memory when the span starts, when it ends and
+# at its peak; then the ratios Direct2D / GDI+ of the clock's CPU and final
+# memory.
 #   bash bench/wine_renderer_cpu.sh [path/to/Velmorant.exe] [seconds] [runs]
 # VELMORANT_WINE_PREFIX names a prefix to use (its clock settings are
-# cleared); by default a fresh one is made and removed. Wine's Direct3D
-# settings pass through the environment: with WINE_D3D_CONFIG=csmt=0x0 its
-# command thread no longer spins for some 35 ms after every pass.
+# cleared); by default a fresh one is made and removed.
 set -euo pipefail
 exe=$(realpath "${1:-build/windows-release/src/platform/win32/Velmorant.exe}")
 seconds=${2:-30}

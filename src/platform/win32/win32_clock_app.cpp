@@ -15,14 +15,23 @@
 #include "platform/win32/win32_dialog_host.h"
 #include "platform/win32/win32_dialog_system.h"
 #include "platform/win32/win32_direct2d.h"
+#include "platform/win32/win32_direct2d_gdiplus.h"
 #include "platform/win32/win32_gdiplus.h"
 #include "platform/win32/win32_popup_menu.h"
 #include "platform/win32/win32_registry.h"
 #include "platform/win32/win32_resources.h"
+#include "platform/win32/win32_system_facts.h"
 #include "platform/win32/win32_tray_icon.h"
 
 namespace velmorant {
 namespace {
+
+// Direct2D's own canvas, except where Direct2D is emulated and costs far more
+// than the dial is worth.
+std::unique_ptr<Direct2DApi> MakeDirect2D() {
+  if (RunsUnderWine()) return std::make_unique<Win32Direct2DOnGdiPlus>();
+  return std::make_unique<Win32Direct2D>();
+}
 
 // Every port of the clock, wired to one MainForm. Members are declared in the
 // order they are needed, so the form goes before the ports it uses.
@@ -90,7 +99,7 @@ class Win32ClockApp {
                     },
             })) {
     const Desktop desktop{clock_,    system_,     window_,  timer_,   menu_,     *tray_,
-                          registry_, auto_start_, bitmaps_, gdiplus_, direct2d_, relay_};
+                          registry_, auto_start_, bitmaps_, gdiplus_, *direct2d_, relay_};
     form_ = std::make_unique<MainForm>(desktop);
     dialogs_ = std::make_unique<Win32DialogHost>(instance_, form_->Model().settings, *form_);
     relay_.Attach(dialogs_.get());
@@ -129,7 +138,7 @@ class Win32ClockApp {
   Win32Clock clock_;
   Win32BitmapFactory bitmaps_;
   Win32GdiPlus gdiplus_;
-  Win32Direct2D direct2d_;
+  std::unique_ptr<Direct2DApi> direct2d_ = MakeDirect2D();
   Win32Registry registry_;
   Win32AutoStart auto_start_;
   Win32ClockWindow window_;

@@ -1,9 +1,5 @@
 #include "platform/win32/win32_gdiplus.h"
 
-// The flat API's handle types are the Gdiplus namespace's own; the renderer's
-// opaque handles stand for them one to one.
-#include <gdiplus.h>
-
 #include <string>
 
 #include "platform/win32/win32_bitmaps.h"
@@ -15,6 +11,8 @@ namespace {
 
 namespace flat = Gdiplus::DllExports;
 
+// The flat API's handle types are the Gdiplus namespace's own; the renderer's
+// opaque handles stand for them one to one.
 Gdiplus::GpGraphics* G(GpGraphics* g) {
   return reinterpret_cast<Gdiplus::GpGraphics*>(g);
 }

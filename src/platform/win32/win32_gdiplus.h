@@ -1,10 +1,34 @@
 #pragma once
 
 #include <windows.h>
+// After windows.h, which it needs.
+#include <gdiplus.h>
 
+#include "platform/win32/win32_handles.h"
 #include "render/gdiplus_api.h"
 
 namespace velmorant {
+
+// Holders of GDI+ flat-API objects this layer makes for itself.
+namespace handles {
+inline void DisposeGpImage(Gdiplus::GpBitmap* h) {
+  Gdiplus::DllExports::GdipDisposeImage(h);
+}
+inline void DeleteGpGraphics(Gdiplus::GpGraphics* h) {
+  Gdiplus::DllExports::GdipDeleteGraphics(h);
+}
+inline void DeleteGpPen(Gdiplus::GpPen* h) {
+  Gdiplus::DllExports::GdipDeletePen(h);
+}
+inline void DeleteGpBrush(Gdiplus::GpSolidFill* h) {
+  Gdiplus::DllExports::GdipDeleteBrush(reinterpret_cast<Gdiplus::GpBrush*>(h));
+}
+}  // namespace handles
+
+using UniqueGpBitmap = UniqueHandle<Gdiplus::GpBitmap*, handles::DisposeGpImage>;
+using UniqueGpGraphics = UniqueHandle<Gdiplus::GpGraphics*, handles::DeleteGpGraphics>;
+using UniqueGpPen = UniqueHandle<Gdiplus::GpPen*, handles::DeleteGpPen>;
+using UniqueGpSolidFill = UniqueHandle<Gdiplus::GpSolidFill*, handles::DeleteGpBrush>;
 
 // GDI+ started for the life of the object (GdiplusStartup, GdiplusShutdown).
 class GdiPlusSession {

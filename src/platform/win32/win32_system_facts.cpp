@@ -57,4 +57,9 @@ std::u16string ModulePath(HMODULE module) {
   }
 }
 
+bool RunsUnderWine() {
+  const HMODULE ntdll = ::GetModuleHandleW(L"ntdll.dll");
+  return ntdll != nullptr && ::GetProcAddress(ntdll, "wine_get_version") != nullptr;
+}
+
 }  // namespace velmorant

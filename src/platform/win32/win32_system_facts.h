@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/ports/system_facts.h"
 #include <memory>
 
+#include "app/ports/system_facts.h"
 #include "platform/win32/win32_dwm.h"
 
 namespace velmorant {
@@ -20,6 +20,9 @@ class Win32SystemFacts final : public SystemFacts {
  private:
   std::unique_ptr<DwmLibrary> dwm_;
 };
+
+// Whether this process runs under Wine, whose ntdll says so by name.
+bool RunsUnderWine();
 
 // The full path of the running program; long paths grow the buffer.
 std::u16string ModulePath(HMODULE module);

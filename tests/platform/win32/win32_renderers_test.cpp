@@ -1,6 +1,7 @@
 // Both renderers drawing through the real GDI+ and Direct2D into DIB
-// sections, compared with the frames the cairo back-ends draw for the same
-// moment (made at build time by velmorant-tool render).
+// sections (the Direct2D renderer also through its GDI+ canvas), compared
+// with the frames the cairo back-ends draw for the same moment (made at
+// build time by velmorant-tool render).
 #include <windows.h>
 // After windows.h, which it needs.
 #include <gdiplus.h>
@@ -14,6 +15,7 @@
 #include "common/clock.h"
 #include "platform/win32/win32_bitmaps.h"
 #include "platform/win32/win32_direct2d.h"
+#include "platform/win32/win32_direct2d_gdiplus.h"
 #include "platform/win32/win32_gdiplus.h"
 #include "render/dial_geometry.h"
 #include "render/direct2d_renderer.h"
@@ -24,6 +26,8 @@ namespace {
 
 constexpr int32_t kSide = 400;
 constexpr LocalDateTime kMoment = LocalDateTime::FromParts(2024, 6, 4, 10, 15, 42);
+
+enum class Backend { GdiPlus, Direct2D, Direct2DOnGdiPlus };
 
 struct Frame {
   int32_t side = 0;
@@ -68,17 +72,23 @@ std::optional<std::wstring> ReferencePath(const wchar_t* name) {
 // One dial drawn by a back-end on DIB sections, as the clock draws it when
 // its window is shown at `shown`.
 struct DibDial {
-  explicit DibDial(bool direct2d, LocalDateTime shown = kMoment) : clock(shown) {
+  explicit DibDial(Backend backend, LocalDateTime shown = kMoment) : clock(shown) {
     face = factory.Create(kSide);
     frame = factory.Create(kSide);
     model.placement = {0, 0, kSide, kSide};
     model.FaceBitmap = face->View();
     model.FrameBitmap = frame->View();
     BuildDialGeometry(kSide, model.geometry);
-    if (direct2d) {
-      renderer = std::make_unique<Direct2DRenderer>(model, clock, d2d);
-    } else {
-      renderer = std::make_unique<GdiPlusRenderer>(model, clock, gdiplus);
+    switch (backend) {
+      case Backend::GdiPlus:
+        renderer = std::make_unique<GdiPlusRenderer>(model, clock, gdiplus);
+        break;
+      case Backend::Direct2D:
+        renderer = std::make_unique<Direct2DRenderer>(model, clock, d2d);
+        break;
+      case Backend::Direct2DOnGdiPlus:
+        renderer = std::make_unique<Direct2DRenderer>(model, clock, d2d_on_gdiplus);
+        break;
     }
     model.shown = {shown.Hour() % 12, shown.Minute(), shown.Second()};
     renderer->RenderFace();
@@ -94,6 +104,7 @@ struct DibDial {
   ClockModel model;
   Win32GdiPlus gdiplus;
   Win32Direct2D d2d;
+  Win32Direct2DOnGdiPlus d2d_on_gdiplus;
   std::unique_ptr<RendererBackend> renderer;
 };
 
@@ -143,11 +154,14 @@ Comparison CompareAwayFromEdges(const Frame& reference, const DibDial& dial, int
   return result;
 }
 
-class Win32RendererTest : public ::testing::TestWithParam<bool> {
+class Win32RendererTest : public ::testing::TestWithParam<Backend> {
  protected:
   void SetUp() override {
-    if (GetParam() && !Win32Direct2D::Supported()) GTEST_SKIP() << "no Direct2D here";
-    const auto path = ReferencePath(GetParam() ? L"direct2d-400.png" : L"gdiplus-400.png");
+    if (GetParam() == Backend::Direct2D && !Win32Direct2D::Supported()) {
+      GTEST_SKIP() << "no Direct2D here";
+    }
+    const auto path =
+        ReferencePath(GetParam() == Backend::GdiPlus ? L"gdiplus-400.png" : L"direct2d-400.png");
     if (!path) GTEST_SKIP() << "VELMORANT_REFERENCE_DIR is not set";
     const GdiPlusSession session;
     reference_ = LoadPng(*path);
@@ -182,8 +196,58 @@ TEST_P(Win32RendererTest, TickMatchesTheCairoFrameAwayFromEdges) {
   ExpectMatchesTheReference(dial);
 }
 
-INSTANTIATE_TEST_SUITE_P(Renderers, Win32RendererTest, ::testing::Values(false, true),
-                         [](const auto& info) { return info.param ? "Direct2D" : "GdiPlus"; });
+INSTANTIATE_TEST_SUITE_P(Renderers, Win32RendererTest,
+                         ::testing::Values(Backend::GdiPlus, Backend::Direct2D,
+                                           Backend::Direct2DOnGdiPlus),
+                         [](const auto& info) {
+                           switch (info.param) {
+                             case Backend::GdiPlus:
+                               return "GdiPlus";
+                             case Backend::Direct2D:
+                               return "Direct2D";
+                             case Backend::Direct2DOnGdiPlus:
+                               return "Direct2DOnGdiPlus";
+                           }
+                           return "";
+                         });
+
+// The canvas keeps Direct2D's geometry, where pixel corners lie on integer
+// coordinates: a one-pixel line between pixel centres fills exactly its row,
+// and an outline of Ellipse(x1, y1, x2, y2) passes through the middle of
+// column x1. GDI+'s own geometry would put both half a pixel off, across two
+// rows and two columns; the frames above compare flat areas only.
+TEST(Win32Direct2DOnGdiPlusTest, DrawsWithDirect2DsPixelGeometry) {
+  const GdiPlusSession session;
+  Win32BitmapFactory factory;
+  const auto owned = factory.Create(40);
+  ASSERT_TRUE(owned);
+  const PixelBitmap bitmap = owned->View();
+  Win32Direct2DOnGdiPlus api;
+  Direct2DCanvas& canvas = api.CreateCanvas(bitmap, 40, 40);
+  canvas.BeginDraw();
+  canvas.SetAntialiasMode(AntialiasMode::Aliased);
+  canvas.SetPenColor(0x0000FF);  // red
+  canvas.MoveTo(2, 4);
+  canvas.LineTo(30, 4);
+  canvas.SetBrushStyle(BrushStyle::Clear);
+  canvas.Ellipse(10, 10, 31, 31);  // centre (20.5, 20.5), radius 10
+  canvas.SetBrushStyle(BrushStyle::Solid);
+  canvas.SetBrushColor(0xFF0000);  // blue
+  canvas.SetBrushOpacity(0.5f);
+  canvas.FillEllipse(20.5f, 20.5f, 3.0f, 3.0f);
+  EXPECT_TRUE(canvas.EndDraw());
+  api.ReleaseCanvas(canvas);
+
+  constexpr uint32_t kRed = 0xFFFF0000;
+  EXPECT_EQ(bitmap.At(15, 4), kRed);
+  EXPECT_EQ(bitmap.At(15, 3), 0u);
+  EXPECT_EQ(bitmap.At(15, 5), 0u);
+  EXPECT_EQ(bitmap.At(10, 20), kRed);
+  EXPECT_EQ(bitmap.At(9, 20), 0u);
+  EXPECT_EQ(bitmap.At(11, 20), 0u);
+  // Half-opaque blue, premultiplied, inside the clear outline.
+  EXPECT_LE(ChannelDistance(bitmap.At(20, 20), 0x80000080), 1) << std::hex << bitmap.At(20, 20);
+}
 
 TEST(Win32RasterTest, BlacknessClearsToTransparentAndSrcCopyCopiesARectangle) {
   Win32BitmapFactory factory;
