@@ -203,6 +203,28 @@ fi
 kill "$xev_pid" 2>/dev/null
 wait_exit "$xev_pid" 5
 
+# --- a menu that cannot open ------------------------------------------------
+# GTK shows no menu without the pointer and keyboard; a program holding the
+# keyboard takes the menu away, and the clock says why on stderr.
+
+/usr/bin/python3 "$(dirname "${BASH_SOURCE[0]}")/keyboard_grab.py" >"$work/grab.out" 2>&1 &
+grab_pid=$!
+started+=("$grab_pid")
+if wait_for 5 grep -q grabbed "$work/grab.out"; then
+  centre
+  xdotool mousemove "$cx" "$cy" click 3
+  refused() { grep -q "the menu did not open" "$clock_err"; }
+  if wait_for 5 refused && menus_open 0; then
+    pass "a menu refused its grab is reported"
+  else
+    fail "a menu refused its grab is reported" "menus $(menu_count); stderr: $(cat "$clock_err")"
+  fi
+else
+  fail "a menu refused its grab is reported" "no keyboard grab: $(cat "$work/grab.out")"
+fi
+kill -TERM "$grab_pid" 2>/dev/null
+wait_exit "$grab_pid" 5
+
 # --- a second copy ---------------------------------------------------------
 
 first_pid=$clock_pid

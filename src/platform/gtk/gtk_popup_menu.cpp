@@ -1,5 +1,6 @@
 #include "platform/gtk/gtk_popup_menu.h"
 
+#include <cstdio>
 #include <utility>
 
 #include "platform/gtk/gtk_text.h"
@@ -256,7 +257,12 @@ std::optional<MenuItem> GtkPopupMenu::Popup(int32_t x, int32_t y) {
                          GDK_GRAVITY_NORTH_WEST, event);
   if (event != nullptr) gdk_event_free(event);
   // Without a grab GTK does not show the menu, and nothing would close it.
-  if (!gtk_widget_get_visible(menu_)) return std::nullopt;
+  if (!gtk_widget_get_visible(menu_)) {
+    std::fprintf(stderr,
+                 "velmorant: the menu did not open: the pointer and keyboard are held "
+                 "elsewhere\n");
+    return std::nullopt;
+  }
   open_loop_ = g_main_loop_new(nullptr, FALSE);
   g_main_loop_run(open_loop_);
   g_main_loop_unref(open_loop_);
