@@ -158,7 +158,7 @@ expect_saved_place() {  # check name, "x y" the window had
 info_dialog() {
   local ix iy iw ih
   if ! open_menu; then
-    fail "Info dialog: a drag moves it and it stays open" "no menu"
+    fail "Info dialog: a drag moves it and it stays open" "no menu; stderr: $(cat "$clock_err")"
     return
   fi
   xdotool key Up Up Return
