@@ -200,8 +200,7 @@ drag() {  # button, steps, dx, dy: presses at the clock's centre and moves in st
 open_menu() {  # right click at the clock's centre; true when the menu came up
   centre
   xdotool mousemove "$cx" "$cy" click 3
-  # A loaded machine (CI builds beside the tests) can take seconds to show it.
-  wait_for 15 menus_open 1 || return 1
+  wait_for 5 menus_open 1 || return 1
   sleep 0.2  # the menu takes the keyboard just after it maps
 }
 

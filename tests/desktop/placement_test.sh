@@ -157,7 +157,10 @@ expect_saved_place() {  # check name, "x y" the window had
 # window manager's grab for the move is no loss of activation.
 info_dialog() {
   local ix iy iw ih
-  if ! open_menu; then
+  # On a loaded machine openbox, still busy with the window it has just
+  # moved off the panel, can take a click for itself: the clock then sees
+  # neither the press nor the release. Such a click gets one more try.
+  if ! open_menu && ! open_menu; then
     fail "Info dialog: a drag moves it and it stays open" "no menu; stderr: $(cat "$clock_err")"
     return
   fi
