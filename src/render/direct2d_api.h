@@ -10,6 +10,19 @@ namespace velmorant {
 enum class AntialiasMode { PerPrimitive, Aliased };
 enum class BrushStyle { Solid, Clear };
 
+// What a canvas drawn by hand (not by Direct2D itself) remembers between its
+// calls; every canvas starts from these values.
+struct Direct2DDrawState {
+  AntialiasMode antialias = AntialiasMode::PerPrimitive;
+  int32_t pen_width = 1;
+  ColorRef pen_color = 0;
+  ColorRef brush_color = 0;
+  BrushStyle brush_style = BrushStyle::Solid;
+  float brush_opacity = 1.0f;  // 0..1
+  int32_t pen_x = 0;
+  int32_t pen_y = 0;
+};
+
 // The Direct2D canvas operations the Direct2D renderer draws with. Geometry
 // follows Direct2D: pixel corners lie on integer coordinates. Every primitive
 // blends source over the bitmap's current pixels.

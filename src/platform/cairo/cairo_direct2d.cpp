@@ -21,17 +21,6 @@ SolidColor ToSolid(ColorRef color, double opacity) {
   return {RedOf(color) / 255.0, GreenOf(color) / 255.0, BlueOf(color) / 255.0, opacity};
 }
 
-struct DrawState {
-  AntialiasMode antialias = AntialiasMode::PerPrimitive;
-  int32_t pen_width = 1;
-  ColorRef pen_color = 0;
-  ColorRef brush_color = 0;
-  BrushStyle brush_style = BrushStyle::Solid;
-  double brush_opacity = 1;
-  int32_t pen_x = 0;
-  int32_t pen_y = 0;
-};
-
 }  // namespace
 
 class CairoDirect2D::Canvas final : public Direct2DCanvas {
@@ -41,7 +30,7 @@ class CairoDirect2D::Canvas final : public Direct2DCanvas {
 
   void Bind(const PixelBitmap& bitmap, int32_t width, int32_t height) {
     Unbind();
-    state_ = DrawState{};
+    state_ = Direct2DDrawState{};
     target_ = targets_.Acquire(bitmap);
     if (target_ == nullptr) return;
     clip_ = {0, 0, std::clamp(width, 0, bitmap.Side()), std::clamp(height, 0, bitmap.Side())};
@@ -79,7 +68,7 @@ class CairoDirect2D::Canvas final : public Direct2DCanvas {
   void SetBrushStyle(BrushStyle style) override { state_.brush_style = style; }
 
   void SetBrushOpacity(float opacity) override {
-    state_.brush_opacity = std::clamp(static_cast<double>(opacity), 0.0, 1.0);
+    state_.brush_opacity = std::clamp(opacity, 0.0f, 1.0f);
   }
 
   void FillEllipse(float cx, float cy, float rx, float ry) override {
@@ -135,7 +124,7 @@ class CairoDirect2D::Canvas final : public Direct2DCanvas {
   CairoTargetCache<CairoTarget> targets_;
   CairoTarget* target_ = nullptr;
   PixelRect clip_;
-  DrawState state_;
+  Direct2DDrawState state_;
 };
 
 CairoDirect2D::CairoDirect2D() : canvas_(std::make_unique<Canvas>()) {}

@@ -30,12 +30,7 @@ Direct2DCanvas& Win32Direct2DOnGdiPlus::CreateCanvas(const PixelBitmap& bitmap, 
   bitmap_ = bitmap;
   width_ = std::min(width, bitmap.Side());
   height_ = std::min(height, bitmap.Side());
-  antialias_ = AntialiasMode::PerPrimitive;
-  pen_width_ = 1.0f;
-  pen_color_ = brush_color_ = 0xFFFFFF;
-  brush_style_ = BrushStyle::Solid;
-  brush_opacity_ = 1.0f;
-  pen_x_ = pen_y_ = 0;
+  state_ = Direct2DDrawState{};
   return *this;
 }
 
@@ -65,7 +60,7 @@ void Win32Direct2DOnGdiPlus::BeginDraw() {
   // Integer coordinates on pixel corners, as in Direct2D; GDI+ has them on
   // pixel centres. A translation, as Wine's GDI+ ignores PixelOffsetModeHalf.
   flat::GdipTranslateWorldTransform(graphics, -0.5f, -0.5f, Gdiplus::MatrixOrderPrepend);
-  SetAntialiasMode(antialias_);
+  SetAntialiasMode(state_.antialias);
 }
 
 bool Win32Direct2DOnGdiPlus::EndDraw() {
@@ -80,7 +75,7 @@ void Win32Direct2DOnGdiPlus::EndPass() {
 }
 
 void Win32Direct2DOnGdiPlus::SetAntialiasMode(AntialiasMode mode) {
-  antialias_ = mode;
+  state_.antialias = mode;
   if (!graphics_) return;
   flat::GdipSetSmoothingMode(graphics_.Get(), mode == AntialiasMode::Aliased
                                                   ? Gdiplus::SmoothingModeNone
@@ -88,8 +83,9 @@ void Win32Direct2DOnGdiPlus::SetAntialiasMode(AntialiasMode mode) {
 }
 
 void Win32Direct2DOnGdiPlus::FillEllipseBox(float left, float top, float width, float height) {
+  const Gdiplus::ARGB color = Argb(state_.brush_color, state_.brush_opacity);
   Gdiplus::GpSolidFill* made = nullptr;
-  if (flat::GdipCreateSolidFill(Argb(brush_color_, brush_opacity_), &made) != Gdiplus::Ok) return;
+  if (flat::GdipCreateSolidFill(color, &made) != Gdiplus::Ok) return;
   const UniqueGpSolidFill brush(made);
   flat::GdipFillEllipse(graphics_.Get(), brush.Get(), left, top, width, height);
 }
@@ -97,8 +93,8 @@ void Win32Direct2DOnGdiPlus::FillEllipseBox(float left, float top, float width, 
 // A new pen has flat ends.
 UniqueGpPen Win32Direct2DOnGdiPlus::MakePen() const {
   Gdiplus::GpPen* pen = nullptr;
-  if (flat::GdipCreatePen1(Argb(pen_color_, 1.0f), pen_width_, Gdiplus::UnitWorld, &pen) !=
-      Gdiplus::Ok) {
+  if (flat::GdipCreatePen1(Argb(state_.pen_color, 1.0f), static_cast<float>(state_.pen_width),
+                           Gdiplus::UnitWorld, &pen) != Gdiplus::Ok) {
     return {};
   }
   return UniqueGpPen(pen);
@@ -114,26 +110,26 @@ void Win32Direct2DOnGdiPlus::Ellipse(int32_t x1, int32_t y1, int32_t x2, int32_t
   const float ry = (y2 - y1 - 1) / 2.0f;
   const float left = (x1 + x2) / 2.0f - rx;
   const float top = (y1 + y2) / 2.0f - ry;
-  if (brush_style_ == BrushStyle::Solid) FillEllipseBox(left, top, 2.0f * rx, 2.0f * ry);
+  if (state_.brush_style == BrushStyle::Solid) FillEllipseBox(left, top, 2.0f * rx, 2.0f * ry);
   if (const UniqueGpPen pen = MakePen()) {
     flat::GdipDrawEllipse(graphics_.Get(), pen.Get(), left, top, 2.0f * rx, 2.0f * ry);
   }
 }
 
 void Win32Direct2DOnGdiPlus::MoveTo(int32_t x, int32_t y) {
-  pen_x_ = x;
-  pen_y_ = y;
+  state_.pen_x = x;
+  state_.pen_y = y;
 }
 
 void Win32Direct2DOnGdiPlus::LineTo(int32_t x, int32_t y) {
   if (graphics_) {
     if (const UniqueGpPen pen = MakePen()) {
-      flat::GdipDrawLine(graphics_.Get(), pen.Get(), pen_x_ + 0.5f, pen_y_ + 0.5f, x + 0.5f,
-                         y + 0.5f);
+      flat::GdipDrawLine(graphics_.Get(), pen.Get(), state_.pen_x + 0.5f, state_.pen_y + 0.5f,
+                         x + 0.5f, y + 0.5f);
     }
   }
-  pen_x_ = x;
-  pen_y_ = y;
+  state_.pen_x = x;
+  state_.pen_y = y;
 }
 
 }  // namespace velmorant

@@ -28,11 +28,11 @@ class Win32Direct2DOnGdiPlus final : public Direct2DApi, private Direct2DCanvas 
   void BeginDraw() override;
   bool EndDraw() override;
   void SetAntialiasMode(AntialiasMode mode) override;
-  void SetPenWidth(int32_t width) override { pen_width_ = static_cast<float>(width); }
-  void SetPenColor(ColorRef color) override { pen_color_ = color; }
-  void SetBrushColor(ColorRef color) override { brush_color_ = color; }
-  void SetBrushStyle(BrushStyle style) override { brush_style_ = style; }
-  void SetBrushOpacity(float opacity) override { brush_opacity_ = opacity; }
+  void SetPenWidth(int32_t width) override { state_.pen_width = width; }
+  void SetPenColor(ColorRef color) override { state_.pen_color = color; }
+  void SetBrushColor(ColorRef color) override { state_.brush_color = color; }
+  void SetBrushStyle(BrushStyle style) override { state_.brush_style = style; }
+  void SetBrushOpacity(float opacity) override { state_.brush_opacity = opacity; }
   void FillEllipse(float cx, float cy, float rx, float ry) override;
   void Ellipse(int32_t x1, int32_t y1, int32_t x2, int32_t y2) override;
   void MoveTo(int32_t x, int32_t y) override;
@@ -47,14 +47,7 @@ class Win32Direct2DOnGdiPlus final : public Direct2DApi, private Direct2DCanvas 
   int32_t height_ = 0;
   UniqueGpBitmap surface_;     // over bitmap_'s memory, while a pass runs
   UniqueGpGraphics graphics_;  // declared after: it goes first
-  AntialiasMode antialias_ = AntialiasMode::PerPrimitive;
-  float pen_width_ = 1.0f;
-  ColorRef pen_color_ = 0xFFFFFF;
-  ColorRef brush_color_ = 0xFFFFFF;
-  BrushStyle brush_style_ = BrushStyle::Solid;
-  float brush_opacity_ = 1.0f;
-  int32_t pen_x_ = 0;
-  int32_t pen_y_ = 0;
+  Direct2DDrawState state_;
 };
 
 }  // namespace velmorant
