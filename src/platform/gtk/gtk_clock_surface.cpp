@@ -8,11 +8,11 @@
 
 namespace velmorant {
 
-std::unique_ptr<ClockSurface> MakeClockSurface(GtkWidget* window) {
+std::unique_ptr<ClockSurface> MakeClockSurface(GtkWidget* window, SystemPlacement placed) {
   if (ChosenWindowSystem() == WindowSystem::Wayland) {
     return std::make_unique<WaylandClockSurface>(window);
   }
-  return std::make_unique<X11ClockSurface>(window);
+  return std::make_unique<X11ClockSurface>(window, std::move(placed));
 }
 
 int WidgetScale(GtkWidget* window) {

@@ -3,8 +3,8 @@
 #include <gtk/gtk.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
-#include <optional>
 
 #include "platform/gtk/gtk_window_shape.h"
 #include "render/clock_model.h"
@@ -49,9 +49,9 @@ class ClockSurface {
   // Once, before the window is realised.
   virtual void Prepare() = 0;
   virtual void Place(const WindowPlacement& device) = 0;
-  // The place the system gave the window when it differs from every place
-  // asked for.
-  virtual std::optional<WindowPlacement> Configured(const GdkEventConfigure& event) = 0;
+  // GTK's configure event on the mapped window: the system moved or sized it,
+  // on its own or as asked.
+  virtual void Configured() = 0;
   virtual void SetStayOnTop(bool on_top) = 0;
   virtual WindowPoint PointerAt(PointerStep step, const PointerSample& sample,
                                 const WindowPlacement& placement) = 0;
@@ -64,8 +64,12 @@ class ClockSurface {
   virtual void Draw(cairo_t* cr, const ShownFrame& frame) = 0;
 };
 
+// Where the system put the window, when that is not where the clock last
+// asked for it, in device pixels.
+using SystemPlacement = std::function<void(const WindowPlacement&)>;
+
 // The surface for the window system chosen at start.
-std::unique_ptr<ClockSurface> MakeClockSurface(GtkWidget* window);
+std::unique_ptr<ClockSurface> MakeClockSurface(GtkWidget* window, SystemPlacement placed);
 
 // The window's scale: device pixels per logical one.
 int WidgetScale(GtkWidget* window);

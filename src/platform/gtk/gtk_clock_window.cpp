@@ -1,7 +1,5 @@
 #include "platform/gtk/gtk_clock_window.h"
 
-#include <optional>
-
 #include "platform/gtk/gtk_text.h"
 
 namespace velmorant {
@@ -33,7 +31,11 @@ GtkClockWindow::GtkClockWindow(ClockWindowEvents events) : events_(std::move(eve
   gtk_window_set_focus_on_map(window, FALSE);
   gtk_window_set_gravity(window, GDK_GRAVITY_NORTH_WEST);
   gtk_widget_set_app_paintable(window_, TRUE);
-  surface_ = MakeClockSurface(window_);
+  surface_ = MakeClockSurface(window_, [this](const WindowPlacement& actual) {
+    if (!mapped_) return;
+    shown_.placement = actual;
+    events_.moved_by_system(actual);
+  });
   surface_->Prepare();
   gtk_widget_add_events(window_, GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK |
                                      GDK_POINTER_MOTION_MASK | GDK_ENTER_NOTIFY_MASK |
@@ -144,13 +146,9 @@ void GtkClockWindow::TakeFrame(std::shared_ptr<const OwnedBitmap> frame) {
   shown_.surface = frame_surface_.get();
 }
 
-gboolean GtkClockWindow::OnConfigure(GtkWidget*, GdkEventConfigure* event, gpointer data) {
+gboolean GtkClockWindow::OnConfigure(GtkWidget*, GdkEventConfigure*, gpointer data) {
   auto* self = static_cast<GtkClockWindow*>(data);
-  if (!self->mapped_) return FALSE;
-  if (const std::optional<WindowPlacement> actual = self->surface_->Configured(*event)) {
-    self->shown_.placement = *actual;
-    self->events_.moved_by_system(*actual);
-  }
+  if (self->mapped_) self->surface_->Configured();
   return FALSE;
 }
 

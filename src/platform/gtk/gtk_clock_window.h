@@ -62,7 +62,7 @@ class GtkClockWindow final : public ClockWindow {
   static gboolean OnLeave(GtkWidget*, GdkEventCrossing* event, gpointer self);
   static gboolean OnGrabBroken(GtkWidget*, GdkEventGrabBroken* event, gpointer self);
   static gboolean OnDelete(GtkWidget*, GdkEvent*, gpointer self);
-  static gboolean OnConfigure(GtkWidget*, GdkEventConfigure* event, gpointer self);
+  static gboolean OnConfigure(GtkWidget*, GdkEventConfigure*, gpointer self);
   static void OnScaleChanged(GtkWidget*, GParamSpec*, gpointer self);
   static gboolean OnQueryTooltip(GtkWidget*, gint, gint, gboolean, GtkTooltip* tooltip,
                                  gpointer self);

@@ -21,9 +21,9 @@ class WaylandClockSurface final : public ClockSurface {
 
   void Prepare() override;
   void Place(const WindowPlacement& device) override;
-  std::optional<WindowPlacement> Configured(const GdkEventConfigure&) override {
-    return std::nullopt;
-  }
+  // A layer surface is placed by its margins, which the compositor takes as
+  // they are.
+  void Configured() override {}
   void SetStayOnTop(bool on_top) override;
   WindowPoint PointerAt(PointerStep step, const PointerSample& sample,
                         const WindowPlacement& placement) override;

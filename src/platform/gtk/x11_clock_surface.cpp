@@ -1,7 +1,8 @@
 #include "platform/gtk/x11_clock_surface.h"
 
-#include <algorithm>
 #include <cmath>
+
+#include "platform/gtk/x11_window_state.h"
 
 namespace velmorant {
 
@@ -10,6 +11,7 @@ void X11ClockSurface::Prepare() {
   G_GNUC_BEGIN_IGNORE_DEPRECATIONS
   gtk_widget_set_double_buffered(window_, FALSE);
   G_GNUC_END_IGNORE_DEPRECATIONS
+  KeepOutOfWindowSwitcher(window_);
 }
 
 void X11ClockSurface::Place(const WindowPlacement& device) {
@@ -21,30 +23,46 @@ void X11ClockSurface::Place(const WindowPlacement& device) {
   const LogicalRect logical = ToLogical(device, scale);
   gtk_window_move(window, logical.x, logical.y);
   gtk_window_resize(window, logical.width, logical.height);
-  pending_.push_back(
-      {logical.x * scale, logical.y * scale, logical.width * scale, logical.height * scale});
-  // Requests GTK merged or the window manager ignored are never answered.
-  constexpr size_t kMostPending = 32;
-  if (pending_.size() > kMostPending) pending_.pop_front();
+  asked_ = {logical.x * scale, logical.y * scale, logical.width * scale, logical.height * scale};
+  AwaitSettling();
 }
 
-std::optional<WindowPlacement> X11ClockSurface::Configured(const GdkEventConfigure& event) {
+// A configure event tells where the window is at one moment, not where the
+// window manager leaves it: KWin reports 0,0 while it puts a new window in its
+// frame, and mutter and xfwm4 follow each real event with a synthetic one
+// that may come after the next request's answer. So the clock looks once the
+// events have stopped, and asks the server itself.
+void X11ClockSurface::Configured() {
+  AwaitSettling();
+}
+
+void X11ClockSurface::AwaitSettling() {
+  constexpr guint kQuietMs = 250;
+  settling_ = SourceId(g_timeout_add(
+      kQuietMs,
+      [](gpointer data) {
+        auto* self = static_cast<X11ClockSurface*>(data);
+        self->settling_.Forget();
+        self->Settled();
+        return G_SOURCE_REMOVE;
+      },
+      this));
+}
+
+void X11ClockSurface::Settled() {
+  GdkWindow* gdk_window = gtk_widget_get_window(window_);
+  if (gdk_window == nullptr || !gtk_widget_get_mapped(window_)) return;
   // The place in gtk_window_move's own terms (the frame's corner), so that a
-  // window manager's border does not read as a move.
+  // window manager's border does not read as a move; both calls ask the
+  // server, not GDK's record of past events.
   const int scale = WidgetScale(window_);
-  WindowPlacement actual{0, 0, event.width * scale, event.height * scale};
+  WindowPlacement actual{};
   gtk_window_get_position(GTK_WINDOW(window_), &actual.Fx, &actual.Fy);
-  actual.Fx *= scale;
-  actual.Fy *= scale;
-  // The answer to a request also answers the ones before it; a place the
-  // window manager pins the window to is reported even if it was asked for
-  // once, long ago.
-  const auto answered = std::find(pending_.begin(), pending_.end(), actual);
-  if (answered != pending_.end()) {
-    pending_.erase(pending_.begin(), answered + 1);
-    return std::nullopt;
-  }
-  return actual;
+  gdk_window_get_geometry(gdk_window, nullptr, nullptr, &actual.Fw, &actual.Fh);
+  actual = {actual.Fx * scale, actual.Fy * scale, actual.Fw * scale, actual.Fh * scale};
+  if (actual == asked_) return;
+  asked_ = actual;
+  placed_(actual);
 }
 
 void X11ClockSurface::SetStayOnTop(bool on_top) {

@@ -1,11 +1,11 @@
 #pragma once
 
-#include <deque>
 #include <memory>
 
 #include "platform/gtk/gtk_clock_surface.h"
 #include "platform/gtk/gtk_shm_presenter.h"
 #include "platform/gtk/gtk_window_shape.h"
+#include "platform/gtk/sni_dbus_handles.h"
 
 namespace velmorant {
 
@@ -14,11 +14,12 @@ namespace velmorant {
 // and cut to the dial with the shape extension.
 class X11ClockSurface final : public ClockSurface {
  public:
-  explicit X11ClockSurface(GtkWidget* window) : window_(window) {}
+  X11ClockSurface(GtkWidget* window, SystemPlacement placed)
+      : window_(window), placed_(std::move(placed)) {}
 
   void Prepare() override;
   void Place(const WindowPlacement& device) override;
-  std::optional<WindowPlacement> Configured(const GdkEventConfigure& event) override;
+  void Configured() override;
   void SetStayOnTop(bool on_top) override;
   WindowPoint PointerAt(PointerStep step, const PointerSample& sample,
                         const WindowPlacement& placement) override;
@@ -30,17 +31,20 @@ class X11ClockSurface final : public ClockSurface {
   // Exact gives the shared memory the present side; AtLeast keeps larger memory.
   enum class ShmFit { Exact, AtLeast };
   bool PutNow(const ShownFrame& frame, const FrameChanges& changes, ShmFit fit);
+  void AwaitSettling();
+  void Settled();
   void PaintNow(const ShownFrame& frame, const FrameChanges& changes);
 
   GtkWidget* window_;
+  SystemPlacement placed_;
   WindowShape shape_{WindowShape::Outlines::InputAndDrawn};
   // Null until the first put, and where the display shares no memory.
   std::unique_ptr<ShmPresenter> shm_;
   bool shm_refused_ = false;
-  // The places and sizes asked of X11 and not yet answered, oldest first: a
-  // configure event matching one of them is that answer, not the window
-  // manager's own choice.
-  std::deque<WindowPlacement> pending_;
+  // The place and size last asked for, or last reported as the system's.
+  WindowPlacement asked_{};
+  // Runs once the window has had no configure event for a moment.
+  SourceId settling_;
 };
 
 }  // namespace velmorant
