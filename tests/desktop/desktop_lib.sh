@@ -35,6 +35,9 @@ desktop_setup() {  # name of the work folder
 cleanup() {
   local status=$? pid
   exec 2>/dev/null  # bash would report each child ended by a signal
+  # A script whose processes start others it cannot see (a session bus's
+  # services) names them here.
+  if declare -F more_to_end >/dev/null; then mapfile -t -O "${#started[@]}" started < <(more_to_end); fi
   # Clients go before the server, so none of them complains about a lost display.
   for ((i = ${#started[@]} - 1; i >= 0; i--)); do kill -TERM "${started[i]}" 2>/dev/null; done
   for _ in $(seq 20); do
@@ -93,9 +96,9 @@ wait_exit() {  # pid, seconds: sets exit_code; a process still running then is k
 
 # -noreset: the server would otherwise reset, root colour included, whenever its
 # last client leaves.
-start_xvfb() {  # WIDTHxHEIGHT: sets xvfb_pid and exports DISPLAY
+start_xvfb() {  # WIDTHxHEIGHT [server options...]: sets xvfb_pid and exports DISPLAY
   rm -f "$work/display"  # a second server must not read the first one's number
-  Xvfb -displayfd 3 -screen 0 "$1x24" -nolisten tcp -noreset \
+  Xvfb -displayfd 3 -screen 0 "$1x24" -nolisten tcp -noreset "${@:2}" \
     3>"$work/display" >"$work/xvfb.log" 2>&1 &
   xvfb_pid=$!
   started+=("$xvfb_pid")
@@ -202,6 +205,15 @@ open_menu() {  # right click at the clock's centre; true when the menu came up
   xdotool mousemove "$cx" "$cy" click 3
   wait_for 5 menus_open 1 || return 1
   sleep 0.2  # the menu takes the keyboard just after it maps
+}
+
+choose_persian() {  # Language, then its first item, with the keyboard
+  open_menu || return 1
+  xdotool key Down Down Right
+  wait_for 5 menus_open 2 || return 1
+  sleep 0.2
+  xdotool key Return
+  wait_for 5 menus_open 0
 }
 
 menu_exit() {  # chooses Exit, the last item, with the keyboard

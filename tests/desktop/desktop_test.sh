@@ -366,14 +366,6 @@ fi
 start_clock restored || fail "next start" "no window"
 expect_geometry "next start restores the place and size" "$clock_win" "123 45 300 300"
 
-choose_persian() {  # Language, then its first item, with the keyboard
-  open_menu || return 1
-  xdotool key Down Down Right
-  wait_for 5 menus_open 2 || return 1
-  sleep 0.2
-  xdotool key Return
-  wait_for 5 menus_open 0
-}
 menu_offset() {  # screenshot name: opens the menu at the clock's centre, sets menu_right
   open_menu || return 1
   local menu mx mw

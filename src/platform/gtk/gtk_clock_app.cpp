@@ -107,6 +107,7 @@ class GtkClockApp {
     // A signal that came while the window was made waits in the loop for this.
     signals_.SetHandler([this] { SessionEnd(); });
     gtk_main();
+    window_.SettlePlacement();
     signals_.SetHandler(nullptr);
     SaveBeforeDisplayLoss(nullptr);
     if (time_source != 0) g_source_remove(time_source);
@@ -196,6 +197,7 @@ class GtkClockApp {
   // The session is ending (or the user interrupted us): keep the settings,
   // then leave as Exit does.
   void SessionEnd() {
+    window_.SettlePlacement();
     form_->WMEndSession();
     menu_.Dismiss();
     CancelOpenColorChooser();

@@ -52,6 +52,9 @@ class ClockSurface {
   // GTK's configure event on the mapped window: the system moved or sized it,
   // on its own or as asked.
   virtual void Configured() = 0;
+  // Reports at once a place the system gave the window and the surface has
+  // not reported yet: the settings are about to be saved.
+  virtual void Settle() = 0;
   virtual void SetStayOnTop(bool on_top) = 0;
   virtual WindowPoint PointerAt(PointerStep step, const PointerSample& sample,
                                 const WindowPlacement& placement) = 0;

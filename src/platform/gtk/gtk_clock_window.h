@@ -42,6 +42,8 @@ class GtkClockWindow final : public ClockWindow {
   void SetCaption(std::u16string_view caption) override;
   void Show() override;
   void Hide() override;
+  // Takes in a place the window manager gave the window a moment ago.
+  void SettlePlacement() { surface_->Settle(); }
   bool IsVisible() const override { return visible_; }
   void SetStayOnTop(bool on_top) override;
   bool IsStayOnTop() const override { return on_top_; }

@@ -24,6 +24,7 @@ class WaylandClockSurface final : public ClockSurface {
   // A layer surface is placed by its margins, which the compositor takes as
   // they are.
   void Configured() override {}
+  void Settle() override {}
   void SetStayOnTop(bool on_top) override;
   WindowPoint PointerAt(PointerStep step, const PointerSample& sample,
                         const WindowPlacement& placement) override;

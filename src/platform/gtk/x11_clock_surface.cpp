@@ -49,6 +49,12 @@ void X11ClockSurface::AwaitSettling() {
       this));
 }
 
+void X11ClockSurface::Settle() {
+  if (!settling_) return;
+  settling_.Reset();
+  Settled();
+}
+
 void X11ClockSurface::Settled() {
   GdkWindow* gdk_window = gtk_widget_get_window(window_);
   if (gdk_window == nullptr || !gtk_widget_get_mapped(window_)) return;

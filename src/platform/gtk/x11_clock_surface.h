@@ -20,6 +20,7 @@ class X11ClockSurface final : public ClockSurface {
   void Prepare() override;
   void Place(const WindowPlacement& device) override;
   void Configured() override;
+  void Settle() override;
   void SetStayOnTop(bool on_top) override;
   WindowPoint PointerAt(PointerStep step, const PointerSample& sample,
                         const WindowPlacement& placement) override;
