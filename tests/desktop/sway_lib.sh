@@ -97,7 +97,10 @@ CONF
     echo "sway did not start:"; tail -5 "$work/sway.log"; exit 1
   fi
   wayland=$(basename "$(socket_up)")
-  session_env=(WAYLAND_DISPLAY="$wayland" SWAYSOCK=)
+  # As in a real session, its programs know sway's socket.
+  ipc_up() { ls "$XDG_RUNTIME_DIR"/sway-ipc.*.sock 2>/dev/null | head -1; }
+  wait_for 15 ipc_up >/dev/null || { echo "sway made no IPC socket"; exit 1; }
+  session_env=(WAYLAND_DISPLAY="$wayland" SWAYSOCK="$(ipc_up)")
 
   vnc_port=$((20000 + $$ % 20000))
   as_user "$run/wayvnc.pid" wayvnc 127.0.0.1 "$vnc_port" >"$work/wayvnc.log" 2>&1 &

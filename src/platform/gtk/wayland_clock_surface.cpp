@@ -25,18 +25,26 @@ void TraceOutput(const char* what) {
 // An output that shrank under the clock leaves it there, waiting for a frame
 // that never comes, with its new margins never sent: commit them here, which
 // brings the surface back into view and GTK's frames with it.
-void CommitMargins(GtkWidget* window) {
+bool CommitMargins(GtkWidget* window) {
   GdkWindow* gdk_window = gtk_widget_get_window(window);
-  if (gdk_window == nullptr || !gtk_widget_get_mapped(window)) return;
-  if (wl_surface* surface = gdk_wayland_window_get_wl_surface(gdk_window)) {
-    wl_surface_commit(surface);
-  }
+  if (gdk_window == nullptr || !gtk_widget_get_mapped(window)) return false;
+  wl_surface* surface = gdk_wayland_window_get_wl_surface(gdk_window);
+  if (surface == nullptr) return false;
+  wl_surface_commit(surface);
+  return true;
 }
 
 }  // namespace
 
+void WaylandClockSurface::CallbackDestroy::operator()(wl_callback* callback) const {
+  wl_callback_destroy(callback);
+}
+
 void WaylandClockSurface::Prepare() {
   GtkWindow* window = GTK_WINDOW(window_);
+  // sway's socket is in the environment of every program of its session.
+  const char* sway = std::getenv("SWAYSOCK");
+  if (sway != nullptr && *sway != '\0') grab_origin_ = GrabOrigin::Pressed;
   gtk_layer_init_for_window(window);
   gtk_layer_set_namespace(window, "velmorant");
   // The margins are the place: from the output's top left corner, whatever
@@ -55,6 +63,7 @@ void WaylandClockSurface::Prepare() {
   // program: a layer surface is closed only by the compositor, when its
   // output goes.
   g_signal_connect(window_, "delete-event", G_CALLBACK(OnClosed), this);
+  g_signal_connect(window_, "enter-notify-event", G_CALLBACK(OnEnter), this);
   buffers_ = WaylandShmBuffers::Create(display_);
   if (!buffers_) TraceOutput("drawn through GTK's buffers");
 }
@@ -80,6 +89,12 @@ gboolean WaylandClockSurface::OnClosed(GtkWidget*, GdkEvent*, gpointer data) {
     TraceOutput("closed by the compositor");
   }
   return TRUE;
+}
+
+gboolean WaylandClockSurface::OnEnter(GtkWidget*, GdkEvent*, gpointer data) {
+  auto* self = static_cast<WaylandClockSurface*>(data);
+  self->measured_from_ = self->taken_;
+  return FALSE;
 }
 
 // gtk-layer-shell maps the surface on the output it was given when it was
@@ -116,7 +131,13 @@ void WaylandClockSurface::Place(const WindowPlacement& device) {
   if (!placed_ || placed_->x != logical.x || placed_->y != logical.y) {
     gtk_layer_set_margin(window, GTK_LAYER_SHELL_EDGE_LEFT, logical.x - output.x);
     gtk_layer_set_margin(window, GTK_LAYER_SHELL_EDGE_TOP, logical.y - output.y);
-    if (placed_) CommitMargins(window_);
+    if (placed_ && CommitMargins(window_)) {
+      AwaitTaken(device);
+    } else {
+      // Mapped later, the surface comes up where it was put.
+      unconfirmed_.clear();
+      taken_ = device;
+    }
   }
   if (!placed_ || placed_->width != logical.width || placed_->height != logical.height) {
     // A layer surface takes the window's requested size: the request, not
@@ -127,6 +148,29 @@ void WaylandClockSurface::Place(const WindowPlacement& device) {
   placed_ = logical;
 }
 
+// The compositor answers a round trip after it has handled every request
+// before it, the commit of the new margins among them; events it sent
+// before the answer were measured from the place before.
+void WaylandClockSurface::AwaitTaken(const WindowPlacement& device) {
+  GdkWindow* gdk_window = gtk_widget_get_window(window_);
+  wl_display* display = gdk_wayland_display_get_wl_display(gdk_window_get_display(gdk_window));
+  static const wl_callback_listener listener{OnTaken};
+  wl_callback* sync = wl_display_sync(display);
+  wl_callback_add_listener(sync, &listener, this);
+  unconfirmed_.push_back({std::unique_ptr<wl_callback, CallbackDestroy>(sync), device});
+}
+
+void WaylandClockSurface::OnTaken(void* data, wl_callback* callback, uint32_t) {
+  auto* self = static_cast<WaylandClockSurface*>(data);
+  auto& queue = self->unconfirmed_;
+  while (!queue.empty()) {
+    const bool this_one = queue.front().sync.get() == callback;
+    self->taken_ = queue.front().place;
+    queue.pop_front();
+    if (this_one) break;
+  }
+}
+
 // The bottom layer keeps the clock on the desktop under ordinary windows, as
 // an X11 window that is not kept above ends up; the top layer would hold it
 // over every window, On Top in all but name.
@@ -135,22 +179,23 @@ void WaylandClockSurface::SetStayOnTop(bool on_top) {
                       on_top ? GTK_LAYER_SHELL_LAYER_OVERLAY : GTK_LAYER_SHELL_LAYER_BOTTOM);
 }
 
-// Wayland tells no position on the screen. While a button is held the
-// compositor reports the pointer as the point pressed plus the pointer's
-// travel, whatever the surface did since, so the place at the press plus that
-// point is where the pointer is now; measured from the current place, the
-// surface's own moves would feed back into the drag.
+// Wayland tells no position on the screen, only one on the surface, and the
+// clock moves its surface under a held button. The place the compositor
+// measured from, plus that position, is where the pointer is; measured from
+// the clock's newest place, the surface's own moves would feed back into the
+// drag (halving it on KWin, where every event is measured afresh).
 WindowPoint WaylandClockSurface::PointerAt(PointerStep step, const PointerSample& sample,
                                            const WindowPlacement& placement) {
   const int scale = WidgetScale(window_);
   const WindowPoint on_surface{static_cast<int32_t>(std::floor(sample.x * scale)),
                                static_cast<int32_t>(std::floor(sample.y * scale))};
-  if (step == PointerStep::Press && !pressed_at_) pressed_at_ = placement;
-  if (!pressed_at_) return on_surface;
-  const WindowPoint point{on_surface.x + pressed_at_->Fx - placement.Fx,
-                          on_surface.y + pressed_at_->Fy - placement.Fy};
+  if (step == PointerStep::Press && !pressed_at_) pressed_at_ = taken_;
+  if (step == PointerStep::Motion) {
+    measured_from_ = grab_origin_ == GrabOrigin::Pressed && pressed_at_ ? *pressed_at_ : taken_;
+  }
   if (step == PointerStep::Release) pressed_at_.reset();
-  return point;
+  return {on_surface.x + measured_from_.Fx - placement.Fx,
+          on_surface.y + measured_from_.Fy - placement.Fy};
 }
 
 void WaylandClockSurface::Reshape(const ShownFrame& frame, const FrameChanges& changes,

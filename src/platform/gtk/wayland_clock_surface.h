@@ -1,10 +1,14 @@
 #pragma once
 
+#include <deque>
+#include <memory>
 #include <optional>
 
 #include "platform/gtk/gtk_clock_surface.h"
 #include "platform/gtk/gtk_window_shape.h"
 #include "platform/gtk/wayland_shm_buffers.h"
+
+struct wl_callback;
 
 namespace velmorant {
 
@@ -36,7 +40,10 @@ class WaylandClockSurface final : public ClockSurface {
   static void OnMonitorAdded(GdkDisplay*, GdkMonitor*, gpointer self);
   static void OnMonitorRemoved(GdkDisplay*, GdkMonitor* monitor, gpointer self);
   static gboolean OnClosed(GtkWidget*, GdkEvent*, gpointer self);
+  static gboolean OnEnter(GtkWidget*, GdkEvent*, gpointer self);
   void FollowOutputs(GdkMonitor* gone);
+  void AwaitTaken(const WindowPlacement& device);
+  static void OnTaken(void* self, wl_callback* callback, uint32_t);
 
   GtkWidget* window_;
   GdkDisplay* display_ = nullptr;
@@ -46,8 +53,28 @@ class WaylandClockSurface final : public ClockSurface {
   bool lost_ = false;
   WindowShape shape_{WindowShape::Outlines::InputOnly};
   std::optional<LogicalRect> placed_;
+  // What pointer positions are measured from while a button is held: the
+  // surface's place as the compositor has it (KWin, and the protocol), or its
+  // place at the press (sway, which takes a pressed surface to stay put).
+  enum class GrabOrigin { Taken, Pressed };
+  GrabOrigin grab_origin_ = GrabOrigin::Taken;
   // Where the clock was when a button went down, while one is held.
   std::optional<WindowPlacement> pressed_at_;
+  // The last place the compositor is known to have taken; pointer events
+  // sent before it took a newer one are measured from this.
+  WindowPlacement taken_{};
+  // What the pointer's last position (its last motion or entry) was measured
+  // from. A press or a release carries no position: GTK gives it that one.
+  WindowPlacement measured_from_{};
+  struct CallbackDestroy {
+    void operator()(wl_callback* callback) const;
+  };
+  struct Unconfirmed {
+    std::unique_ptr<wl_callback, CallbackDestroy> sync;
+    WindowPlacement place;
+  };
+  // Places committed, oldest first, each with the round trip that confirms it.
+  std::deque<Unconfirmed> unconfirmed_;
   std::unique_ptr<WaylandShmBuffers> buffers_;
   // The clock's own buffers showed frames since GTK last drew the whole
   // window: GTK's buffer is out of date outside what it redraws.
