@@ -2,8 +2,12 @@
 """A StatusNotifierWatcher for the tray test, and a client that reads and
 drives the clock's StatusNotifierItem and its dbusmenu as a host would.
 
-  sni_tray_helper.py watcher [--no-host]   owns the watcher name; prints a line
-                                            "registered SERVICE" per item
+  sni_tray_helper.py watcher [--no-host] [--drop N [--quietly]]
+                                            owns the watcher name; prints a line
+                                            "registered SERVICE" per item; drops
+                                            the first N items just after taking
+                                            them ("dropped SERVICE"), telling of
+                                            it by signal and list, or by list only
   sni_tray_helper.py pixmaps SERVICE        "WxH" per IconPixmap image, then the
                                             alpha of the largest one's corner
                                             and centre and the centre's colour
@@ -14,7 +18,9 @@ drives the clock's StatusNotifierItem and its dbusmenu as a host would.
   sni_tray_helper.py event SERVICE ID       clicks the menu item ID
   sni_tray_helper.py call SERVICE METHOD    Activate, ContextMenu... at (10, 10)
   sni_tray_helper.py signals SERVICE        prints "listening", then the name of
-                                            each signal the item and its menu send
+                                            each signal the item and its menu send;
+                                            after ItemsPropertiesUpdated a line
+                                            "updated ID PROPS" per item in it
 """
 import signal
 import sys
@@ -34,11 +40,32 @@ WATCHER_XML = """<node><interface name="org.kde.StatusNotifierWatcher">
 </interface></node>"""
 
 
-def watcher(has_host):
+WATCHER_PATH = "/StatusNotifierWatcher"
+WATCHER_INTERFACE = "org.kde.StatusNotifierWatcher"
+
+
+def watcher(has_host, drops, quietly):
     bus = Gio.bus_get_sync(Gio.BusType.SESSION)
     items = []
 
+    def list_changed():
+        bus.emit_signal(None, WATCHER_PATH, "org.freedesktop.DBus.Properties", "PropertiesChanged",
+                        GLib.Variant("(sa{sv}as)", (WATCHER_INTERFACE, {
+                            "RegisteredStatusNotifierItems": GLib.Variant("as", items)}, [])))
+
+    # As GNOME's AppIndicator extension does when it fails to read an item it
+    # took: the signal names the item by its owner's unique name and path.
+    def drop(service, sender):
+        items.remove(service)
+        print("dropped", service, flush=True)
+        if not quietly:
+            bus.emit_signal(None, WATCHER_PATH, WATCHER_INTERFACE, "StatusNotifierItemUnregistered",
+                            GLib.Variant("(s)", (sender + "/StatusNotifierItem",)))
+        list_changed()
+        return GLib.SOURCE_REMOVE
+
     def on_call(connection, sender, path, interface, method, params, invocation):
+        nonlocal drops
         if method == "RegisterStatusNotifierItem":
             service = params.unpack()[0]
             # A service that is a path means the caller's own unique name.
@@ -48,6 +75,10 @@ def watcher(has_host):
             print("registered", service, flush=True)
             connection.emit_signal(None, path, interface, "StatusNotifierItemRegistered",
                                    GLib.Variant("(s)", (service,)))
+            list_changed()
+            if drops > 0:
+                drops -= 1
+                GLib.idle_add(drop, service, sender)
         invocation.return_value(None)
 
     def on_get(connection, sender, path, interface, name):
@@ -58,7 +89,7 @@ def watcher(has_host):
         return GLib.Variant("i", 0)
 
     info = Gio.DBusNodeInfo.new_for_xml(WATCHER_XML).interfaces[0]
-    bus.register_object("/StatusNotifierWatcher", info, on_call, on_get, None)
+    bus.register_object(WATCHER_PATH, info, on_call, on_get, None)
     loop = GLib.MainLoop()
 
     def on_acquired(*_):
@@ -90,15 +121,19 @@ def prop(service, path, interface, name):
 ITEM = ("/StatusNotifierItem", "org.kde.StatusNotifierItem")
 
 
+def describe(ident, props):
+    parts = [str(ident)]
+    for key in ("type", "label", "enabled", "visible", "toggle-type", "toggle-state",
+                "children-display"):
+        if key in props:
+            parts.append("%s=%s" % (key, props[key]))
+    return " ".join(parts)
+
+
 def print_layout(node, depth):
     ident, props, children = node
     if depth >= 0:
-        parts = [str(ident)]
-        for key in ("type", "label", "enabled", "visible", "toggle-type", "toggle-state",
-                    "children-display"):
-            if key in props:
-                parts.append("%s=%s" % (key, props[key]))
-        print("  " * depth + " ".join(parts))
+        print("  " * depth + describe(ident, props))
     for child in children:
         print_layout(child, depth + 1)
 
@@ -109,8 +144,15 @@ def signals(service):
                  "GetNameOwner", GLib.Variant("(s)", (service,)), "(s)")[0]
 
     def on_signal(connection, sender, path, interface, name, params):
-        if sender == owner:
-            print(name, flush=True)
+        if sender != owner:
+            return
+        print(name, flush=True)
+        if name == "ItemsPropertiesUpdated":
+            updated, removed = params.unpack()
+            for ident, props in updated:
+                print("updated", describe(ident, props), flush=True)
+            for ident, names in removed:
+                print("removed", ident, " ".join(names), flush=True)
 
     bus.signal_subscribe(None, None, None, None, None, Gio.DBusSignalFlags.NONE, on_signal)
     loop = GLib.MainLoop()
@@ -125,7 +167,8 @@ def signals(service):
 def main():
     command = sys.argv[1]
     if command == "watcher":
-        return watcher("--no-host" not in sys.argv)
+        drops = int(sys.argv[sys.argv.index("--drop") + 1]) if "--drop" in sys.argv else 0
+        return watcher("--no-host" not in sys.argv, drops, "--quietly" in sys.argv)
     service = sys.argv[2]
     if command == "signals":
         return signals(service)

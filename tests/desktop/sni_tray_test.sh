@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Runs the real clock against a StatusNotifierWatcher on a private session bus,
 # reading and driving its StatusNotifierItem and exported menu as a host would:
-# registration and registering again when the watcher comes back, the icon's
-# pixmaps, the tooltip and the menu in each language, clicks on the menu, and
-# the move to an XEmbed tray and back as the watcher goes and comes.
+# registration and registering again when the watcher comes back or drops the
+# item, the icon's pixmaps, the tooltip and the menu in each language and what
+# is signalled of their changes, clicks on the menu, and the move to an XEmbed
+# tray and back as the watcher goes and comes.
 #
 # Usage: sni_tray_test.sh path/to/velmorant path/to/velmorant-tool
 # Set VELMORANT_DESKTOP_KEEP=1 to keep the logs after a pass.
@@ -53,9 +54,9 @@ helper() { /usr/bin/python3 "$here/sni_tray_helper.py" "$@" 2>>"$work/helper.err
 
 watcher_pid=
 watching() { grep -q '^watching' "$work/watcher.log"; }
-start_watcher() {
+start_watcher() {  # watcher options...
   : >"$work/watcher.log"
-  /usr/bin/python3 "$here/sni_tray_helper.py" watcher >"$work/watcher.log" 2>&1 &
+  /usr/bin/python3 "$here/sni_tray_helper.py" watcher "$@" >"$work/watcher.log" 2>&1 &
   watcher_pid=$!
   started+=("$watcher_pid")
   wait_for 10 watching
@@ -65,6 +66,8 @@ stop_watcher() {
   wait_exit "$watcher_pid" 5
 }
 registered() { grep -q "^registered $item\$" "$work/watcher.log"; }
+registrations() { grep -c "^registered $item\$" "$work/watcher.log"; }
+registered_times() { (($(registrations) >= $1)); }
 
 write_settings() {  # hide: 0 or 1
   mkdir -p "$(dirname "$reg")"
@@ -80,6 +83,7 @@ write_settings() {  # hide: 0 or 1
 readonly id_face=1 id_persian=3 id_tajik=4 id_english=5 id_hide=7 id_info=9 id_exit=10
 
 layout_has() { helper layout "$item" | grep -q -x -- "$1"; }
+label_of() { helper layout "$item" | sed -n "s/^ *$1 type=standard label=\(.*\) enabled=.*/\1/p"; }
 hide_enabled() {  # True or False, whatever the language
   layout_has "$id_hide type=standard label=[^ ]* enabled=$1 visible=True"
 }
@@ -181,11 +185,15 @@ tooltip_is() {  # language
     [[ $(tail -1 <<<"$got" | sed 's/^ *//; s/ *$//') == "$(hint_line "$1" 8)" ]]
 }
 direction_is() { [[ $(helper direction "$item") == "$1" ]]; }
-# Hosts cache what they read and read again on the item's signals.
+# Hosts cache what they read and read again on the item's signals. GNOME's
+# AppIndicator extension reads again only the structure on LayoutUpdated: it
+# takes captions and marks from ItemsPropertiesUpdated, each changed item
+# with what changed.
 /usr/bin/python3 "$here/sni_tray_helper.py" signals "$item" >>"$work/signals.log" 2>&1 &
 started+=("$!")
 listening() { grep -q '^listening' "$work/signals.log"; }
 signalled() { grep -q -x "$1" "$work/signals.log"; }
+updated() { grep -q -F -x "updated $*" "$work/signals.log"; }
 wait_for 10 listening || fail "the signal listener starts" "$(cat "$work/signals.log")"
 for case in "0 $id_persian rtl" "1 $id_tajik ltr" "2 $id_english ltr"; do
   read -r language id direction <<<"$case"
@@ -199,6 +207,14 @@ for case in "0 $id_persian rtl" "1 $id_tajik ltr" "2 $id_english ltr"; do
     fail "language $language: the tooltip is the hint, the menu $direction with its item marked, both signalled" \
       "tooltip $(helper tooltip "$item" | tr '\n' '|'); direction $(helper direction "$item");" \
       "signals $(tr '\n' ' ' <"$work/signals.log")"
+  fi
+  hide_label=$(label_of "$id_hide")
+  if [[ -n $hide_label ]] && wait_for 5 updated "$id toggle-state=1" &&
+    updated "$id_hide label=$hide_label"; then
+    pass "language $language: ItemsPropertiesUpdated carries the new mark and the new caption, and only them"
+  else
+    fail "language $language: ItemsPropertiesUpdated carries the new mark and the new caption, and only them" \
+      "Hide is '$hide_label'; heard $(grep -A20 '^ItemsPropertiesUpdated' "$work/signals.log" | tr '\n' '|')"
   fi
 done
 
@@ -254,6 +270,35 @@ if wait_for 10 registered && wait_for 5 hide_enabled True; then
 else
   fail "a watcher that comes back gets the item again, and Hide works again" \
     "watcher heard: $(tr '\n' '|' <"$work/watcher.log")"
+fi
+
+# --- a watcher that drops the item ----------------------------------------------------
+# GNOME's AppIndicator extension sometimes drops an item just after taking it,
+# though it answered the registration; registering again brings the icon
+# back. A watcher may tell of the drop by signal or only by its list.
+for quietly in "" --quietly; do
+  check="a watcher that drops the item once${quietly:+, telling only by its list,} gets it again, and Hide stays"
+  stop_watcher
+  start_watcher --drop 1 $quietly
+  if wait_for 10 registered_times 2 && wait_for 5 hide_enabled True; then pass "$check"; else
+    fail "$check" "registered $(registrations) times; $(helper layout "$item" | grep "^$id_hide ")"
+  fi
+done
+# One that keeps dropping it is given up on after five tries more: Hide
+# greys, as with no tray at all, until a new watcher comes.
+check="a watcher that keeps dropping the item is given up on after five tries more, said on stderr,"
+check+=" and Hide greys until a new watcher comes"
+gave_up() { grep -q '^velmorant: the tray watcher dropped the icon 6 times' "$clock_err"; }
+stop_watcher
+start_watcher --drop 99
+given_up=
+wait_for 20 gave_up && [[ $(registrations) == 6 ]] && wait_for 5 hide_enabled False && given_up=1
+why="registered $(registrations) times; $(helper layout "$item" | grep "^$id_hide ");"
+why+=" clock said: $(tail -2 "$clock_err" | tr '\n' '|')"
+stop_watcher
+start_watcher
+if [[ -n $given_up ]] && wait_for 10 registered && wait_for 5 hide_enabled True; then pass "$check"; else
+  fail "$check" "$why; then the new watcher heard: $(tr '\n' '|' <"$work/watcher.log")"
 fi
 
 # With an XEmbed tray as well, the icon is in one of them at a time.
@@ -417,7 +462,9 @@ if [[ -n $faketime_lib ]]; then
   wait_exit "$minute_pid" 10
 fi
 
-told() { grep -v '^velmorant: \(renderer\|time changed\|zone changed\)' "$clock_err"; }
+told() {
+  grep -v '^velmorant: \(renderer\|time changed\|zone changed\|the tray watcher dropped the icon 6 times\)' "$clock_err"
+}
 if [[ -z $(told) ]]; then pass "the clock said nothing on stderr"; else
   fail "the clock said nothing on stderr" "$(told | head -3 | tr '\n' '|')"
 fi

@@ -123,6 +123,7 @@ SniDbusMenu::SniDbusMenu(GDBusConnection* connection, const char* path, GtkPopup
   }
   object_ = ExportedObject(connection_, id);
   right_to_left_ = menu_.RightToLeft();
+  told_ = menu_.Rows();
   menu_.SetChangedHandler([this] { MenuChanged(); });
 }
 
@@ -264,6 +265,7 @@ void SniDbusMenu::MenuChanged() {
       [](gpointer data) {
         auto* self = static_cast<SniDbusMenu*>(data);
         self->pending_update_.Forget();
+        self->EmitItemsPropertiesUpdated();
         self->EmitLayoutUpdated();
         self->changed_();
         return G_SOURCE_REMOVE;
@@ -271,15 +273,18 @@ void SniDbusMenu::MenuChanged() {
       this));
 }
 
+// GNOME's AppIndicator extension reads only the menu's structure again on
+// LayoutUpdated: captions, marks and greyed states reach it through this alone.
+void SniDbusMenu::EmitItemsPropertiesUpdated() {
+  std::vector<MenuRow> rows = menu_.Rows();
+  GVariant* changes = MenuPropertyChanges(told_, rows);
+  told_ = std::move(rows);
+  if (changes != nullptr) Emit("ItemsPropertiesUpdated", changes);
+}
+
 void SniDbusMenu::EmitLayoutUpdated() {
   ++revision_;
-  GError* raw = nullptr;
-  if (!g_dbus_connection_emit_signal(connection_, nullptr, path_.c_str(), kInterface,
-                                     "LayoutUpdated", g_variant_new("(ui)", revision_, 0), &raw)) {
-    const ErrorPtr error(raw);
-    std::fprintf(stderr, "velmorant: could not tell the tray of the menu's change: %s\n",
-                 error->message);
-  }
+  Emit("LayoutUpdated", g_variant_new("(ui)", revision_, 0));
   const bool right_to_left = menu_.RightToLeft();
   if (right_to_left == right_to_left_) return;
   right_to_left_ = right_to_left;
@@ -289,6 +294,16 @@ void SniDbusMenu::EmitLayoutUpdated() {
   g_dbus_connection_emit_signal(
       connection_, nullptr, path_.c_str(), "org.freedesktop.DBus.Properties", "PropertiesChanged",
       g_variant_new("(sa{sv}as)", kInterface, &changed, nullptr), nullptr);
+}
+
+void SniDbusMenu::Emit(const char* signal, GVariant* parameters) {
+  GError* raw = nullptr;
+  if (!g_dbus_connection_emit_signal(connection_, nullptr, path_.c_str(), kInterface, signal,
+                                     parameters, &raw)) {
+    const ErrorPtr error(raw);
+    std::fprintf(stderr, "velmorant: could not tell the tray of the menu's change: %s\n",
+                 error->message);
+  }
 }
 
 }  // namespace velmorant

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "app/ports/popup_menu.h"
 #include "platform/gtk/gtk_popup_menu.h"
@@ -37,7 +38,9 @@ class SniDbusMenu {
   // A click on an item that can be chosen chooses it; other events change nothing.
   void Event(int32_t id, const char* event);
   void MenuChanged();
+  void EmitItemsPropertiesUpdated();
   void EmitLayoutUpdated();
+  void Emit(const char* signal, GVariant* parameters);
   const char* TextDirection() const;
 
   GDBusConnection* connection_;  // outlives us: the tray item holds it
@@ -46,6 +49,7 @@ class SniDbusMenu {
   std::function<void(MenuItem)> chosen_;
   std::function<void()> changed_;
   uint32_t revision_ = 1;
+  std::vector<MenuRow> told_;   // the rows as the host last heard of them
   bool right_to_left_ = false;  // as last told to the host
   SourceId pending_update_;     // the changes of one core action go out as one
   ExportedObject object_;

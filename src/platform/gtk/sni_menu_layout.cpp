@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/gtk/sni_dbus_handles.h"
+
 namespace velmorant {
 namespace {
 
@@ -105,6 +107,56 @@ GVariant* Node(const std::vector<MenuRow>& rows, const Found& found, int32_t id,
   return g_variant_new("(i@a{sv}av)", id, Properties(found.row, wanted), &children);
 }
 
+// Adds to `updated` the properties of item `id` that `after` holds and
+// `before` (null: a new item) does not hold with the same value.
+bool AddChanged(int32_t id, GVariant* before, GVariant* after, GVariantBuilder& updated) {
+  GVariantBuilder changed;
+  g_variant_builder_init(&changed, G_VARIANT_TYPE_VARDICT);
+  bool any = false;
+  GVariantIter iter;
+  g_variant_iter_init(&iter, after);
+  const gchar* name = nullptr;
+  GVariant* value = nullptr;
+  while (g_variant_iter_next(&iter, "{&sv}", &name, &value)) {
+    const VariantPtr now(value);
+    const VariantPtr was(before != nullptr ? g_variant_lookup_value(before, name, nullptr)
+                                           : nullptr);
+    if (was && g_variant_equal(was.get(), now.get())) continue;
+    g_variant_builder_add(&changed, "{sv}", name, now.get());
+    any = true;
+  }
+  if (!any) {
+    g_variant_builder_clear(&changed);
+    return false;
+  }
+  g_variant_builder_add(&updated, "(i@a{sv})", id, g_variant_builder_end(&changed));
+  return true;
+}
+
+// Adds to `removed` the names of the properties of item `id` that `before`
+// holds and `after` does not.
+bool AddGone(int32_t id, GVariant* before, GVariant* after, GVariantBuilder& removed) {
+  if (before == nullptr) return false;
+  GVariantBuilder gone;
+  g_variant_builder_init(&gone, G_VARIANT_TYPE_STRING_ARRAY);
+  bool any = false;
+  GVariantIter iter;
+  g_variant_iter_init(&iter, before);
+  const gchar* name = nullptr;
+  while (g_variant_iter_next(&iter, "{&sv}", &name, nullptr)) {
+    const VariantPtr still(g_variant_lookup_value(after, name, nullptr));
+    if (still) continue;
+    g_variant_builder_add(&gone, "s", name);
+    any = true;
+  }
+  if (!any) {
+    g_variant_builder_clear(&gone);
+    return false;
+  }
+  g_variant_builder_add(&removed, "(i@as)", id, g_variant_builder_end(&gone));
+  return true;
+}
+
 }  // namespace
 
 std::string DbusMenuLabel(const std::string& caption) {
@@ -138,6 +190,28 @@ MenuChoice MenuChoiceOf(const std::vector<MenuRow>& rows, int32_t id) {
     return {true, false, MenuItem::ChooseColors1};
   }
   return {true, row->enabled, row->item};
+}
+
+GVariant* MenuPropertyChanges(const std::vector<MenuRow>& before,
+                              const std::vector<MenuRow>& after) {
+  GVariantBuilder updated;
+  GVariantBuilder removed;
+  g_variant_builder_init(&updated, G_VARIANT_TYPE("a(ia{sv})"));
+  g_variant_builder_init(&removed, G_VARIANT_TYPE("a(ias)"));
+  bool any = false;
+  for (const int32_t id : MenuIds(after)) {
+    const VariantPtr was = AdoptVariant(MenuItemProperties(before, id, {}));
+    const VariantPtr now = AdoptVariant(MenuItemProperties(after, id, {}));
+    const bool changed = AddChanged(id, was.get(), now.get(), updated);
+    const bool gone = AddGone(id, was.get(), now.get(), removed);
+    any = any || changed || gone;
+  }
+  if (!any) {
+    g_variant_builder_clear(&updated);
+    g_variant_builder_clear(&removed);
+    return nullptr;
+  }
+  return g_variant_new("(a(ia{sv})a(ias))", &updated, &removed);
 }
 
 std::vector<int32_t> MenuIds(const std::vector<MenuRow>& rows) {

@@ -36,6 +36,13 @@ struct MenuChoice {
 };
 MenuChoice MenuChoiceOf(const std::vector<MenuRow>& rows, int32_t id);
 
+// What a host that read the menu as `before` needs to show it as `after`,
+// as ItemsPropertiesUpdated's (a(ia{sv})a(ias)): each item's new or changed
+// properties and the names of those it no longer has (floating); null when
+// no item changed.
+GVariant* MenuPropertyChanges(const std::vector<MenuRow>& before,
+                              const std::vector<MenuRow>& after);
+
 // Every id in the menu, the root first.
 std::vector<int32_t> MenuIds(const std::vector<MenuRow>& rows);
 

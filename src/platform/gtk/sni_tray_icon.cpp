@@ -20,6 +20,11 @@ constexpr const char* kWatcherPath = "/StatusNotifierWatcher";
 constexpr const char* kWatcherInterface = "org.kde.StatusNotifierWatcher";
 // A watcher that does not answer at start-up must not hold the clock up long.
 constexpr int kStartupProbeMs = 500;
+// A watcher that drops the item gets it again after 0.2, 0.4 ... 3.2 s; one
+// that keeps it this long has taken it for good.
+constexpr int kMaxRetries = 5;
+constexpr guint kFirstRetryMs = 200;
+constexpr guint kHeldMs = 5000;
 
 constexpr const char* kIntrospection = R"xml(<node>
   <interface name="org.kde.StatusNotifierItem">
@@ -80,6 +85,15 @@ bool Cancelled(const GError* error) {
   return error != nullptr && g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED);
 }
 
+SignalSubscription SubscribeToWatcher(GDBusConnection* connection, const char* interface,
+                                      const char* member, const char* arg0,
+                                      GDBusSignalCallback callback, gpointer self) {
+  return SignalSubscription(
+      connection,
+      g_dbus_connection_signal_subscribe(connection, kWatcherName, interface, member, kWatcherPath,
+                                         arg0, G_DBUS_SIGNAL_FLAGS_NONE, callback, self, nullptr));
+}
+
 }  // namespace
 
 // The hint's lines are padded with spaces for the tooltips of Windows; a
@@ -94,6 +108,16 @@ SniToolTip ToolTipFromHint(std::string_view hint) {
   return {std::string(title), std::string(text)};
 }
 
+bool NamesSniItem(std::string_view service, std::string_view bus_name,
+                  std::string_view unique_name) {
+  const size_t name_end = std::min(service.find_first_of("/@"), service.size());
+  const std::string_view name = service.substr(0, name_end);
+  std::string_view path = service.substr(name_end);
+  if (!path.empty() && path.front() == '@') path.remove_prefix(1);
+  return !name.empty() && (name == bus_name || name == unique_name) &&
+         (path.empty() || path == kItemPath);
+}
+
 SniTrayIcon::SniTrayIcon(std::vector<SniPixmap> pixmaps, GtkPopupMenu& menu, SniTrayEvents events)
     : events_(std::move(events)),
       menu_(menu),
@@ -104,11 +128,11 @@ SniTrayIcon::SniTrayIcon(std::vector<SniPixmap> pixmaps, GtkPopupMenu& menu, Sni
   if (!item_object_) return;
   ProbeWatcher();
   host_reported_ = HostThere();
-  host_signals_ = SignalSubscription(
-      connection_.Get(),
-      g_dbus_connection_signal_subscribe(connection_.Get(), kWatcherName, kWatcherInterface,
-                                         nullptr, kWatcherPath, nullptr, G_DBUS_SIGNAL_FLAGS_NONE,
-                                         OnHostSignal, this, nullptr));
+  watcher_signals_ = SubscribeToWatcher(connection_.Get(), kWatcherInterface, nullptr, nullptr,
+                                        OnWatcherSignal, this);
+  watcher_properties_ =
+      SubscribeToWatcher(connection_.Get(), "org.freedesktop.DBus.Properties", "PropertiesChanged",
+                         kWatcherInterface, OnWatcherPropertiesChanged, this);
   name_owner_ = NameOwnerId(g_bus_own_name_on_connection(
       connection_.Get(), bus_name_.c_str(), G_BUS_NAME_OWNER_FLAGS_DO_NOT_QUEUE, OnNameAcquired,
       OnNameLost, this, nullptr));
@@ -212,7 +236,7 @@ void SniTrayIcon::ProbeWatcher() {
 }
 
 bool SniTrayIcon::HostThere() const {
-  return watcher_present_ && host_registered_ && !registration_failed_;
+  return watcher_present_ && host_registered_ && !registration_failed_ && !dropped_;
 }
 
 void SniTrayIcon::OnNameAcquired(GDBusConnection*, const gchar*, gpointer data) {
@@ -248,13 +272,27 @@ void SniTrayIcon::OnWatcherVanished(GDBusConnection*, const gchar*, gpointer dat
   self->watcher_owner_.clear();
   self->registered_with_.clear();
   self->host_registered_ = false;
+  // The next watcher starts afresh.
+  self->dropped_ = false;
+  self->gave_up_ = false;
+  self->listed_ = false;
+  self->retries_ = 0;
+  self->retry_.Reset();
+  self->held_.Reset();
   self->HostMaybeChanged();
 }
 
-// Once for each watcher that comes, as soon as the name is ours.
+// Once for each watcher that comes, as soon as the name is ours, and again
+// when it drops the item. One registration is out at a time: its answer
+// registers again if things changed meanwhile.
 void SniTrayIcon::Register() {
-  if (!name_owned_ || !watcher_present_ || registered_with_ == watcher_owner_) return;
+  if (!name_owned_ || !watcher_present_ || registering_ || retry_ || gave_up_ ||
+      registered_with_ == watcher_owner_) {
+    return;
+  }
   registered_with_ = watcher_owner_;
+  registering_ = true;
+  listed_ = false;
   g_dbus_connection_call(connection_.Get(), kWatcherName, kWatcherPath, kWatcherInterface,
                          "RegisterStatusNotifierItem", g_variant_new("(s)", bus_name_.c_str()),
                          nullptr, G_DBUS_CALL_FLAGS_NONE, -1, cancellable_.Get(), OnRegistered,
@@ -268,6 +306,13 @@ void SniTrayIcon::OnRegistered(GObject* connection, GAsyncResult* result, gpoint
   const ErrorPtr error(raw);
   if (Cancelled(error.get())) return;  // the item is gone
   auto* self = static_cast<SniTrayIcon*>(data);
+  self->registering_ = false;
+  // The watcher went, came anew or dropped the item while we waited: the
+  // answer speaks of a registration that no longer stands.
+  if (self->registered_with_.empty() || self->registered_with_ != self->watcher_owner_) {
+    self->Register();
+    return;
+  }
   if (!reply) {
     std::fprintf(stderr, "velmorant: the tray watcher refused the item: %s\n", error->message);
     self->registration_failed_ = true;
@@ -275,8 +320,69 @@ void SniTrayIcon::OnRegistered(GObject* connection, GAsyncResult* result, gpoint
     return;
   }
   self->registration_failed_ = false;
+  self->dropped_ = false;
+  if (self->retries_ > 0) {
+    self->held_ = SourceId(g_timeout_add(
+        kHeldMs,
+        [](gpointer held) {
+          auto* icon = static_cast<SniTrayIcon*>(held);
+          icon->held_.Forget();
+          icon->retries_ = 0;
+          return G_SOURCE_REMOVE;
+        },
+        self));
+  }
   self->ReadHost();
   self->RefreshHint();
+}
+
+bool SniTrayIcon::Ours(std::string_view service) const {
+  const char* unique_name = g_dbus_connection_get_unique_name(connection_.Get());
+  return NamesSniItem(service, bus_name_, unique_name != nullptr ? unique_name : "");
+}
+
+// The watcher let our item go: it shows it no more, though it answered the
+// registration. GNOME's extension does so when it fails to read the item
+// just after taking it, and shows it when registered again.
+void SniTrayIcon::ItemLeft() {
+  if (registered_with_.empty()) return;  // not registered, or already seen
+  registered_with_.clear();
+  listed_ = false;
+  dropped_ = true;
+  held_.Reset();
+  HostMaybeChanged();
+  if (retries_ == kMaxRetries) {
+    gave_up_ = true;
+    std::fprintf(stderr,
+                 "velmorant: the tray watcher dropped the icon %d times in a row: no tray icon "
+                 "until it restarts\n",
+                 kMaxRetries + 1);
+    return;
+  }
+  retry_ = SourceId(g_timeout_add(
+      kFirstRetryMs << retries_++,
+      [](gpointer data) {
+        auto* self = static_cast<SniTrayIcon*>(data);
+        self->retry_.Forget();
+        self->Register();
+        return G_SOURCE_REMOVE;
+      },
+      this));
+}
+
+// A watcher that only lists its items tells of a dropped one by leaving it
+// out: the item counts as gone once a list named it and a later one does not.
+void SniTrayIcon::ListedItems(GVariant* items) {
+  GVariantIter iter;
+  g_variant_iter_init(&iter, items);
+  const gchar* service = nullptr;
+  bool named = false;
+  while (g_variant_iter_next(&iter, "&s", &service)) named = named || Ours(service);
+  if (named) {
+    listed_ = !registered_with_.empty();
+  } else if (listed_) {
+    ItemLeft();
+  }
 }
 
 void SniTrayIcon::ReadHost() {
@@ -307,12 +413,33 @@ void SniTrayIcon::OnHostRead(GObject* connection, GAsyncResult* result, gpointer
   self->HostMaybeChanged();
 }
 
-void SniTrayIcon::OnHostSignal(GDBusConnection*, const gchar*, const gchar*, const gchar*,
-                               const gchar* signal, GVariant*, gpointer data) {
+void SniTrayIcon::OnWatcherSignal(GDBusConnection*, const gchar*, const gchar*, const gchar*,
+                                  const gchar* signal, GVariant* parameters, gpointer data) {
+  auto* self = static_cast<SniTrayIcon*>(data);
   const std::string name = signal;
   if (name == "StatusNotifierHostRegistered" || name == "StatusNotifierHostUnregistered") {
-    static_cast<SniTrayIcon*>(data)->ReadHost();
+    self->ReadHost();
+    return;
   }
+  if (name != "StatusNotifierItemUnregistered" ||
+      !g_variant_is_of_type(parameters, G_VARIANT_TYPE("(s)"))) {
+    return;
+  }
+  const gchar* service = nullptr;
+  g_variant_get(parameters, "(&s)", &service);
+  if (self->Ours(service)) self->ItemLeft();
+}
+
+void SniTrayIcon::OnWatcherPropertiesChanged(GDBusConnection*, const gchar*, const gchar*,
+                                             const gchar*, const gchar*, GVariant* parameters,
+                                             gpointer data) {
+  if (!g_variant_is_of_type(parameters, G_VARIANT_TYPE("(sa{sv}as)"))) return;
+  GVariant* changed = nullptr;
+  g_variant_get(parameters, "(&s@a{sv}as)", nullptr, &changed, nullptr);
+  const VariantPtr changed_held(changed);
+  const VariantPtr items(
+      g_variant_lookup_value(changed, "RegisteredStatusNotifierItems", G_VARIANT_TYPE("as")));
+  if (items) static_cast<SniTrayIcon*>(data)->ListedItems(items.get());
 }
 
 void SniTrayIcon::HostMaybeChanged() {

@@ -36,12 +36,19 @@ struct SniToolTip {
 // (UTF-8, LF breaks).
 SniToolTip ToolTipFromHint(std::string_view hint);
 
+// Whether `service`, as a watcher names an item in its signals and list,
+// is our item: our bus name or unique name, alone or followed by the item's
+// path ("name/path", or "name@/path" as GNOME's extension writes it).
+bool NamesSniItem(std::string_view service, std::string_view bus_name,
+                  std::string_view unique_name);
+
 // The tray icon as a StatusNotifierItem on the session bus, with the popup
 // menu exported beside it. It registers with the StatusNotifierWatcher
-// whenever one is there, and again when one comes back. Hosts ask for the
-// tooltip when they like rather than on hover, so while a host shows the item
-// the hint is kept fresh: each minute, and after each change of the menu
-// (a new language) or click.
+// whenever one is there, and again when one comes back, or when one drops
+// the item just after taking it (a few times, then it gives up). Hosts ask
+// for the tooltip when they like rather than on hover, so while a host shows
+// the item the hint is kept fresh: each minute, and after each change of the
+// menu (a new language) or click.
 class SniTrayIcon {
  public:
   SniTrayIcon(std::vector<SniPixmap> pixmaps, GtkPopupMenu& menu, SniTrayEvents events);
@@ -60,6 +67,9 @@ class SniTrayIcon {
   void Export();
   void ProbeWatcher();
   void Register();
+  bool Ours(std::string_view service) const;
+  void ItemLeft();
+  void ListedItems(GVariant* items);
   void ReadHost();
   void HostMaybeChanged();
   void ArmHintRefresh();
@@ -72,8 +82,10 @@ class SniTrayIcon {
   static void OnNameLost(GDBusConnection*, const gchar*, gpointer self);
   static void OnWatcherAppeared(GDBusConnection*, const gchar*, const gchar*, gpointer self);
   static void OnWatcherVanished(GDBusConnection*, const gchar*, gpointer self);
-  static void OnHostSignal(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar*,
-                           GVariant*, gpointer self);
+  static void OnWatcherSignal(GDBusConnection*, const gchar*, const gchar*, const gchar*,
+                              const gchar*, GVariant*, gpointer self);
+  static void OnWatcherPropertiesChanged(GDBusConnection*, const gchar*, const gchar*, const gchar*,
+                                         const gchar*, GVariant*, gpointer self);
   static void OnRegistered(GObject* connection, GAsyncResult* result, gpointer self);
   static void OnHostRead(GObject* connection, GAsyncResult* result, gpointer self);
 
@@ -88,7 +100,14 @@ class SniTrayIcon {
   bool watcher_present_ = false;
   std::string watcher_owner_;    // the watcher's unique name
   std::string registered_with_;  // the watcher we registered with, or are registering with
+  bool registering_ = false;     // a registration is out, its answer not yet in
   bool registration_failed_ = false;
+  // GNOME's extension may drop the item just after taking it, when it fails
+  // to read it, and takes it again when asked.
+  bool dropped_ = false;  // since the watcher last took it
+  bool gave_up_ = false;  // on this watcher: it dropped the item each time
+  bool listed_ = false;   // the watcher's list has named the item since it took it
+  int retries_ = 0;       // registrations again since the item last stayed
   bool host_registered_ = false;
   bool host_reported_ = false;  // HostThere() as last told
 
@@ -98,10 +117,13 @@ class SniTrayIcon {
   GObjectPtr<GCancellable> cancellable_;
   ExportedObject item_object_;
   std::unique_ptr<SniDbusMenu> dbus_menu_;
-  SignalSubscription host_signals_;
+  SignalSubscription watcher_signals_;
+  SignalSubscription watcher_properties_;
   NameOwnerId name_owner_;
   NameWatchId watcher_watch_;
   SourceId hint_refresh_;
+  SourceId retry_;
+  SourceId held_;  // runs once the item has stayed long enough to start over
 };
 
 }  // namespace velmorant

@@ -138,5 +138,36 @@ TEST_F(SniMenuLayout, ChangesAreToldOnlyWhenSomethingChanged) {
   EXPECT_EQ(Props(menu_.Rows(), 7, {"label"}), "label='Show'");
 }
 
+// GNOME's AppIndicator extension takes captions, marks and greyed states
+// only from ItemsPropertiesUpdated: each changed item with just what changed.
+TEST_F(SniMenuLayout, PropertyChangesNameEachChangedItemWithWhatChanged) {
+  const std::vector<MenuRow> before = menu_.Rows();
+  EXPECT_EQ(MenuPropertyChanges(before, before), nullptr);
+
+  menu_.SetEnabled(MenuItem::ChooseColors1, true);
+  menu_.SetChecked(MenuItem::Stayontop1, false);
+  menu_.SetCaption(MenuItem::Hide1, u"Show");
+  menu_.SetChecked(MenuItem::English1, false);
+  menu_.SetChecked(MenuItem::Persian1, true);
+  const VariantPtr changes = AdoptVariant(MenuPropertyChanges(before, menu_.Rows()));
+  ASSERT_TRUE(changes);
+  EXPECT_TRUE(g_variant_is_of_type(changes.get(), G_VARIANT_TYPE("(a(ia{sv})a(ias))")));
+  gchar* text = g_variant_print(changes.get(), FALSE);
+  EXPECT_STREQ(text,
+               "([(1, {'enabled': <true>}), (3, {'toggle-state': <1>}), "
+               "(5, {'toggle-state': <0>}), (6, {'toggle-state': <0>}), "
+               "(7, {'label': <'Show'>})], [])");
+  g_free(text);
+
+  // An item that stops being a check item loses its toggle properties.
+  std::vector<MenuRow> unchecked = before;
+  unchecked[3].kind = MenuRow::Kind::Command;
+  const VariantPtr gone = AdoptVariant(MenuPropertyChanges(before, unchecked));
+  ASSERT_TRUE(gone);
+  text = g_variant_print(gone.get(), FALSE);
+  EXPECT_STREQ(text, "([], [(6, ['toggle-type', 'toggle-state'])])");
+  g_free(text);
+}
+
 }  // namespace
 }  // namespace velmorant
