@@ -20,7 +20,8 @@ if [[ ${VELMORANT_DESKTOP_TESTS:-1} == 1 ]]; then
              x11-apps xserver-xorg-core xserver-xorg-video-dummy openbox faketime
              dbus-daemon python3-gi sway grim wayvnc waybar xwayland lintian appstream
              xfwm4 xfce4-panel xfdesktop4 xfconf wmctrl
-             kwin-x11 plasma-workspace plasma-desktop qdbus-qt5 breeze)
+             kwin-x11 kwin-wayland qtwayland5 kwayland-integration plasma-integration
+             plasma-workspace plasma-desktop qdbus-qt5 breeze)
 fi
 
 # The clang build, and the Windows build: the mingw-w64 cross compiler and

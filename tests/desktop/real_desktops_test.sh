@@ -16,13 +16,16 @@
 set -u
 
 # --- the desktops --------------------------------------------------------------
-# name, then the programs it needs. start_<name> brings the session up on the
-# display, with its panel; skip_switcher_<name> is the state its window
-# manager shows for a window kept out of Alt+Tab.
+# name, then the programs it needs. start_<name> brings the session up, with
+# its panel. On X11 the clock is an X window, watched with the X tools; on
+# KDE's Wayland it is a layer surface that KWin (nested in an X server, for
+# screenshots and xdotool) reports through a script.
 declare -A desktop_programs=(
   [xfce]="xfwm4 xfce4-panel xfdesktop xfconf-query"
-  [kde_x11]="kwin_x11 plasmashell"
+  [kde_x11]="kwin_x11 plasmashell qdbus"
+  [kde_wayland]="kwin_wayland plasmashell qdbus /usr/bin/python3"
 )
+# The state an X11 window manager shows for a window kept out of Alt+Tab.
 declare -A skip_switcher=(
   [xfce]="_NET_WM_STATE_SKIP_TASKBAR"  # xfwm4 cycles through no skip-taskbar window
   [kde_x11]="_KDE_NET_WM_STATE_SKIP_SWITCHER"
@@ -30,13 +33,14 @@ declare -A skip_switcher=(
 
 # --- the checks, in the order they run, and the desktops each applies to ---------
 checks=(
-  "first_place            xfce kde_x11"
-  "restart_keeps_place    xfce kde_x11"
-  "drag_moves_exactly     xfce kde_x11"
-  "resize_fills_window    xfce kde_x11"
-  "resize_is_saved        xfce kde_x11"
-  "out_of_switcher        xfce kde_x11"
-  "persian_menu           xfce kde_x11"
+  "first_place            xfce kde_x11 kde_wayland"
+  "restart_keeps_place    xfce kde_x11 kde_wayland"
+  "drag_moves_exactly     xfce kde_x11 kde_wayland"
+  "resize_fills_window    xfce kde_x11 kde_wayland"
+  "resize_is_saved        xfce kde_x11 kde_wayland"
+  "out_of_switcher        xfce kde_x11 kde_wayland"
+  "on_top_at_once         xfce kde_x11 kde_wayland"
+  "persian_menu           xfce kde_x11 kde_wayland"
 )
 
 if [[ $# -ne 2 || ! -x $1 || -z ${desktop_programs[$2]:-} ]]; then
@@ -108,16 +112,132 @@ start_xfce() {
   wait_for 60 panel_strut_taken
 }
 
+kde_environment() {  # platform for Qt
+  export XDG_CURRENT_DESKTOP=KDE KDE_SESSION_VERSION=5 KDE_FULL_SESSION=true \
+    QT_QUICK_BACKEND=software LIBGL_ALWAYS_SOFTWARE=1 QT_QPA_PLATFORM=$1
+  unset SESSION_MANAGER
+}
+
 start_kde_x11() {
   start_xvfb "${screen_w}x$screen_h" +extension GLX || return 1
+  kde_environment xcb
   start_session_bus || return 1
-  export XDG_CURRENT_DESKTOP=KDE KDE_SESSION_VERSION=5 KDE_FULL_SESSION=true \
-    QT_QUICK_BACKEND=software LIBGL_ALWAYS_SOFTWARE=1 QT_QPA_PLATFORM=xcb
-  unset SESSION_MANAGER
   KWIN_COMPOSE=O2 start_program kwin kwin_x11
   wait_for 60 wm_up || return 1
   start_program plasmashell plasmashell --no-respawn
   wait_for 90 panel_strut_taken
+}
+
+# KWin nested in an X server: its window there is the whole screen, where
+# screenshots and xdotool reach the session. The services the session bus
+# starts (kactivitymanagerd, which plasmashell waits for) must find KWin, so
+# the bus comes after the environment.
+start_kde_wayland() {
+  start_xvfb "${screen_w}x$screen_h" || return 1
+  kde_environment wayland
+  export WAYLAND_DISPLAY=velmorant-kwin
+  start_session_bus || return 1
+  # The installed binary carries a file capability that a container may not
+  # grant; a copy carries none.
+  cp /usr/bin/kwin_wayland "$work/kwin_wayland" || return 1
+  KWIN_COMPOSE=Q start_program kwin "$work/kwin_wayland" --x11-display "$DISPLAY" \
+    --socket "$WAYLAND_DISPLAY" --width "$screen_w" --height "$screen_h"
+  wait_for 60 test -S "$XDG_RUNTIME_DIR/$WAYLAND_DISPLAY" || return 1
+  start_program plasmashell plasmashell --no-respawn
+  wait_for 90 kwin_panel_up
+}
+
+# Runs a script in KWin once and prints what it printed, each line behind
+# "js: TOKEN " in KWin's log. KWin exports a loaded script as /ID, reads its
+# file in the background when it runs, and unloads it when it stops.
+kwin_script() {  # JavaScript that prints with say()
+  # Called in subshells too: named by the moment, not by a count.
+  local name="velmorant${BASHPID}_${EPOCHREALTIME/./_}" token id
+  token=$name
+  printf 'function say(text) { print("%s " + text); }\n%s\nsay("end");\n' "$token" "$1" \
+    >"$work/$name.js"
+  id=$(qdbus org.kde.KWin /Scripting org.kde.kwin.Scripting.loadScript "$work/$name.js" "$name" \
+    2>/dev/null)
+  [[ $id =~ ^[0-9]+$ ]] || return 1
+  qdbus org.kde.KWin "/$id" org.kde.kwin.Script.run >/dev/null 2>&1
+  wait_for 5 grep -q "$token end" "$work/kwin.log"
+  qdbus org.kde.KWin "/$id" org.kde.kwin.Script.stop >/dev/null 2>&1
+  grep -a "$token " "$work/kwin.log" | grep -v "$token end" | sed "s/^.*$token //"
+}
+
+# What KWin manages, a line each: "class x y width height layer skip-switcher
+# popup caption".
+kwin_windows() {
+  kwin_script '
+var all = workspace.clientList();
+for (var i = 0; i < all.length; i++) {
+  var c = all[i], g = c.frameGeometry;
+  say(c.resourceClass + " " + g.x + " " + g.y + " " + g.width + " " + g.height + " " + c.layer +
+      " " + c.skipSwitcher + " " + c.popupWindow + " " + c.caption);
+}'
+}
+kwin_panel_up() { kwin_windows | grep -q '^org.kde.plasmashell .* 3 false false'; }
+
+# Moves another program's window to x, y and sizes it.
+kwin_move() {  # caption, x, y, width, height
+  kwin_script "
+var all = workspace.clientList();
+for (var i = 0; i < all.length; i++) {
+  if (all[i].caption == '$1') all[i].frameGeometry = {x: $2, y: $3, width: $4, height: $5};
+}" >/dev/null
+}
+
+# --- where the clock is, on either kind of desktop ----------------------------------
+
+wayland_session() { [[ $desktop == kde_wayland ]]; }
+
+clock_box() {  # "x y width height" of the clock
+  if wayland_session; then
+    kwin_windows | awk '$1 == "velmorant" && $8 == "false" {print $2, $3, $4, $5; exit}'
+  else
+    geometry "$clock_win"
+  fi
+}
+has_box() { [[ $(clock_box) == "$1" ]]; }
+expect_box() {  # check name, "x y w h"
+  if wait_for 5 has_box "$2"; then pass "$1"; else fail "$1" "at $(clock_box), want $2"; fi
+}
+clock_shown() { [[ -n $(clock_box) ]]; }
+clock_shown_or_ended() { clock_shown || ended "$clock_pid"; }
+
+launch_clock() {  # tag: starts a copy and waits for it to show
+  if ! wayland_session; then
+    start_clock "$1"
+    return
+  fi
+  clock_err=$work/$1.err
+  env -u DISPLAY "$bin" >"$work/$1.out" 2>"$clock_err" &
+  clock_pid=$!
+  started+=("$clock_pid")
+  wait_for 60 clock_shown_or_ended && clock_shown
+}
+
+# The library's gestures take the clock's centre and count menus through
+# these two; on Wayland KWin answers.
+centre() {
+  local x y w h
+  read -r x y w h < <(clock_box)
+  cx=$((x + w / 2))
+  cy=$((y + h / 2))
+}
+menu_count() {
+  if wayland_session; then
+    kwin_windows | awk '$1 == "velmorant" && $8 == "true"' | wc -l
+  else
+    windows_of_type POPUP_MENU | wc -l
+  fi
+}
+menu_box() {  # "x y width height" of the open menu
+  if wayland_session; then
+    kwin_windows | awk '$1 == "velmorant" && $8 == "true" {print $2, $3, $4, $5; exit}'
+  else
+    geometry "$(windows_of_type POPUP_MENU | head -1)"
+  fi
 }
 
 # --- what the checks share ------------------------------------------------------
@@ -138,7 +258,7 @@ no_tooltip() { [[ -z $(windows_of_type TOOLTIP) ]]; }
 # and bottom instead. Prints what differs.
 dial_fills_window() {  # screenshot name
   local x y w h file top p px py got
-  read -r x y w h < <(geometry "$clock_win")
+  read -r x y w h < <(clock_box)
   shot "$1" || { echo "no screenshot"; return 1; }
   file=$shots/$1.png
   top=$(pixel "$file" $((x + w / 2)) $((y + 1)))
@@ -165,49 +285,50 @@ colours_near() {  # "#rrggbb" "#rrggbb": each channel within 24
 
 # Half the smaller screen side, at the top right of the screen, or just
 # below a panel there.
+# A layer surface is placed on the whole output, panels or not.
 check_first_place() {
-  local ax ay
-  read -r ax ay _ _ < <(work_area)
-  expect_geometry "first start: top right, half the screen's height" "$clock_win" \
-    "$((screen_w - 512)) $ay 512 512"
+  local top=0
+  wayland_session || read -r _ top _ _ < <(work_area)
+  expect_box "first start: top right, half the screen's height" "$((screen_w - 512)) $top 512 512"
 }
 
 check_restart_keeps_place() {
   local before
-  before=$(geometry "$clock_win")
+  before=$(clock_box)
   end_clock
   if [[ $(saved_geometry) != "$before" ]]; then
     fail "an untouched clock saves the place it shows" "saved $(saved_geometry), shown $before"
   else
     pass "an untouched clock saves the place it shows"
   fi
-  start_clock restart || { fail "a restart keeps the place" "no window: $(cat "$clock_err")"; return; }
-  expect_geometry "a restart keeps the place" "$clock_win" "$before"
+  launch_clock restart || { fail "a restart keeps the place" "no window: $(cat "$clock_err")"; return; }
+  expect_box "a restart keeps the place" "$before"
 }
 
 check_drag_moves_exactly() {
   local x y w h
-  read -r x y w h < <(geometry "$clock_win")
+  read -r x y w h < <(clock_box)
   drag 1 4 -25 10
-  expect_geometry "a drag moves the clock by the pointer's travel" "$clock_win" \
-    "$((x - 100)) $((y + 40)) $w $h"
+  expect_box "a drag moves the clock by the pointer's travel" "$((x - 100)) $((y + 40)) $w $h"
   drag 1 2 -50 -10
-  expect_geometry "a second drag too" "$clock_win" "$((x - 200)) $((y + 20)) $w $h"
+  expect_box "a second drag too" "$((x - 200)) $((y + 20)) $w $h"
+  drag 1 1 -300 200
+  expect_box "a long jump too" "$((x - 500)) $((y + 220)) $w $h"
 }
 
 # Small steps, as a hand makes them: each is a request the window manager
 # answers while the next is on its way.
 check_resize_fills_window() {
   local x y w h problem
-  read -r x y w h < <(geometry "$clock_win")
+  read -r x y w h < <(clock_box)
   drag 3 5 -10 -10
-  expect_geometry "a right drag shrinks the clock by the pointer's travel" "$clock_win" \
+  expect_box "a right drag shrinks the clock by the pointer's travel" \
     "$x $y $((w - 50)) $((h - 50))"
   pointer_away
   if problem=$(dial_fills_window shrunk); then pass "after shrinking, the dial fills its window"
   else fail "after shrinking, the dial fills its window" "$problem"; fi
   drag 3 6 5 0
-  expect_geometry "a right drag grows the clock by the pointer's travel" "$clock_win" \
+  expect_box "a right drag grows the clock by the pointer's travel" \
     "$x $y $((w - 20)) $((h - 20))"
   pointer_away
   if problem=$(dial_fills_window grown); then pass "after growing, the dial fills its window"
@@ -216,20 +337,85 @@ check_resize_fills_window() {
 
 check_resize_is_saved() {
   local before
-  before=$(geometry "$clock_win")
+  before=$(clock_box)
   end_clock
   if [[ $(saved_geometry) == "$before" ]]; then pass "exit saves the size and place shown"
   else fail "exit saves the size and place shown" "saved $(saved_geometry), shown $before"; fi
-  start_clock resized || { fail "a restart keeps the size" "no window: $(cat "$clock_err")"; return; }
-  expect_geometry "a restart keeps the size" "$clock_win" "$before"
+  launch_clock resized || { fail "a restart keeps the size" "no window: $(cat "$clock_err")"; return; }
+  expect_box "a restart keeps the size" "$before"
 }
 
-# The window manager writes the state it keeps for the window.
+# The window manager writes the state it keeps for the window; KWin tells it
+# on Wayland.
 check_out_of_switcher() {
+  if wayland_session; then
+    local skips
+    skips=$(kwin_windows | awk '$1 == "velmorant" && $8 == "false" {print $7; exit}')
+    if [[ $skips == true ]]; then pass "the clock is out of the window switcher"
+    else fail "the clock is out of the window switcher" "KWin's skipSwitcher: $skips"; fi
+    return
+  fi
   local state want=${skip_switcher[$desktop]}
   state=$(xprop -id "$clock_win" _NET_WM_STATE 2>/dev/null)
   if [[ $state == *"$want"* ]]; then pass "the clock is out of the window switcher ($want)"
   else fail "the clock is out of the window switcher ($want)" "$state"; fi
+}
+
+# A window of another program over the left half of the dial; On Top,
+# chosen from the menu on the right half, must lift the dial over it at once.
+cover_up() {
+  local x y w h
+  read -r x y w h < <(clock_box)
+  cover_at=$((x + 10))
+  cover_y=$((y + h / 2))
+  env -u "$(wayland_session && echo DISPLAY || echo WAYLAND_DISPLAY)" /usr/bin/python3 -c '
+import gi; gi.require_version("Gtk", "3.0"); from gi.repository import Gtk
+w = Gtk.Window(title="velmorant-cover"); w.connect("destroy", Gtk.main_quit)
+css = Gtk.CssProvider(); css.load_from_data(b"window { background: #ff0000; }")
+w.get_style_context().add_provider(css, Gtk.STYLE_PROVIDER_PRIORITY_USER)
+w.set_default_size(200, 200); w.show_all(); Gtk.main()' >"$work/cover.log" 2>&1 &
+  cover_pid=$!
+  started+=("$cover_pid")
+  local cover
+  if wayland_session; then
+    wait_for 10 eval 'kwin_windows | grep -q velmorant-cover' || return 1
+    kwin_move velmorant-cover $((x - 100)) $((y + 50)) $((w / 2 + 100)) $((h - 100))
+  else
+    wait_for 10 eval 'cover=$(find_window velmorant-cover "$cover_pid")' || return 1
+    xdotool windowmove "$cover" $((x - 100)) $((y + 50)) windowsize "$cover" $((w / 2 + 100)) \
+      $((h - 100))
+  fi
+  wait_for 10 covered
+}
+covered() { shot cover && [[ $(pixel "$shots/cover.png" "$cover_at" "$cover_y") == "#ff0000" ]]; }
+uncovered() { shot cover && [[ $(pixel "$shots/cover.png" "$cover_at" "$cover_y") != "#ff0000" ]]; }
+choose_on_top() {  # the third item, past the separator
+  local x y w h
+  read -r x y w h < <(clock_box)
+  xdotool mousemove $((x + w - 60)) $((y + h / 2)) click 3
+  wait_for 5 menus_open 1 || return 1
+  sleep 0.2
+  xdotool key Down Down Down Return
+  wait_for 5 menus_open 0
+}
+check_on_top_at_once() {
+  if ! cover_up; then
+    fail "On Top: another window covers the dial" "$(cat "$work/cover.log")"
+    return
+  fi
+  if choose_on_top && wait_for 3 uncovered; then pass "On Top lifts the dial over a window at once"
+  else fail "On Top lifts the dial over a window at once" "still under it"; fi
+  # Off, a layer surface goes back to the bottom layer; an X11 window stays
+  # where it is until another window is raised, as any window does.
+  local off="On Top off puts it back under"
+  choose_on_top || { fail "$off" "no menu"; return; }
+  if ! wayland_session; then
+    off="On Top off: a click on the other window brings it over the dial"
+    xdotool mousemove $((cover_at - 60)) "$cover_y" click 1
+  fi
+  if wait_for 3 covered; then pass "$off"; else fail "$off" "still over it"; fi
+  kill "$cover_pid"
+  wait_exit "$cover_pid" 5
 }
 
 check_persian_menu() {
@@ -241,9 +427,8 @@ check_persian_menu() {
     fail "the Persian menu opens" "no menu; stderr: $(cat "$clock_err")"
     return
   fi
-  local menu mx mw
-  menu=$(windows_of_type POPUP_MENU)
-  read -r mx _ mw _ < <(geometry "$menu")
+  local mx mw
+  read -r mx _ mw _ < <(menu_box)
   shot persian-menu
   xdotool key Escape
   wait_for 5 menus_open 0
@@ -260,7 +445,7 @@ if ! "start_$desktop"; then
   exit 1
 fi
 echo "# $desktop came up in $((SECONDS - started_at)) s"
-if ! start_clock first; then
+if ! launch_clock first; then
   fail "the clock starts on $desktop" "no window; stderr: $(cat "$clock_err")"
   exit 1
 fi

@@ -174,9 +174,23 @@ void WaylandClockSurface::OnTaken(void* data, wl_callback* callback, uint32_t) {
 // The bottom layer keeps the clock on the desktop under ordinary windows, as
 // an X11 window that is not kept above ends up; the top layer would hold it
 // over every window, On Top in all but name.
+//
+// KWin 5.27 takes a new layer with the commit but restacks the surface only
+// when it is next activated or deactivated: mapped anew, the surface goes
+// into its layer at once, on every compositor.
 void WaylandClockSurface::SetStayOnTop(bool on_top) {
-  gtk_layer_set_layer(GTK_WINDOW(window_),
-                      on_top ? GTK_LAYER_SHELL_LAYER_OVERLAY : GTK_LAYER_SHELL_LAYER_BOTTOM);
+  GtkWindow* window = GTK_WINDOW(window_);
+  const GtkLayerShellLayer layer =
+      on_top ? GTK_LAYER_SHELL_LAYER_OVERLAY : GTK_LAYER_SHELL_LAYER_BOTTOM;
+  const bool remap = gtk_widget_get_mapped(window_) && gtk_layer_get_layer(window) != layer;
+  if (remap) gtk_widget_hide(window_);
+  gtk_layer_set_layer(window, layer);
+  if (!remap) return;
+  gtk_widget_show(window_);
+  // GTK draws the new mapping whole; the clock's own buffers missed it.
+  FrameChanges all;
+  all.MarkAll();
+  if (buffers_) buffers_->Missed(all);
 }
 
 // Wayland tells no position on the screen, only one on the surface, and the
