@@ -177,11 +177,22 @@ if [[ -n $wl_surface ]] && ticks_logged; then
   if ((big <= 1)); then pass "a tick damages only the second hand's rectangles"; else
     fail "a tick damages only the second hand's rectangles" "$(commits_since "$mark" | head -3 | tr '\n' '|')"
   fi
-  # Ticks take turns with two buffers made once: no new memory, pool or buffer.
-  made=$(tail -n +"$mark" "$clock_err" | grep -ac 'create_pool\|create_buffer')
-  buffers=$(tail -n +"$mark" "$clock_err" | grep -ao "wl_surface@$wl_surface\.attach(wl_buffer@[0-9]*" | sort -u | wc -l)
-  if ((made == 0 && buffers >= 1 && buffers <= 2)); then pass "ticks allocate nothing: two buffers in turn"; else
-    fail "ticks allocate nothing: two buffers in turn" "$made made, $buffers buffers attached"
+  # Ticks take turns with the two halves of one pool made once: no new
+  # memory or pool. Each attachment has a wl_buffer of its own (see
+  # wayland_shm_buffers.cpp), so the compositor sends no release of one to
+  # wake the clock between ticks.
+  pools=$(tail -n +"$mark" "$clock_err" | grep -ac 'create_pool')
+  regions=$(tail -n +"$mark" "$clock_err" | grep -ao 'create_buffer(new id wl_buffer@[0-9]*, [0-9]*' |
+    sed 's/.*, //' | sort -u | wc -l)
+  answers=$(tail -n +"$mark" "$clock_err" | awk -v s="wl_surface@$wl_surface.attach(wl_buffer@" '
+    index($0, s) { id = substr($0, index($0, s) + length(s)); sub(/,.*/, "", id); ours[id] = 1 }
+    match($0, /wl_buffer@[0-9]+\.release\(\)/) { if (substr($0, RSTART + 10, RLENGTH - 20) in ours) n++ }
+    END { print n + 0 }')
+  if ((pools == 0 && regions <= 2 && answers == 0)); then
+    pass "ticks make no memory and are not answered: two frames of one pool in turn"
+  else
+    fail "ticks make no memory and are not answered: two frames of one pool in turn" \
+      "$pools pools made, $regions regions attached, $answers releases of attached buffers"
   fi
 else
   fail "a tick damages only the second hand's rectangles" "surface ${wl_surface:-?}, no commits logged"

@@ -62,10 +62,10 @@ struct WaylandShmBuffers::Connection {
 };
 
 struct WaylandShmBuffers::Buffer {
+  // Made for one attachment: see Present.
   BufferPtr buffer;
+  int32_t offset = 0;
   uint8_t* pixels = nullptr;
-  // The compositor's until it releases it.
-  bool busy = false;
   // What the frame changed since this buffer last took it.
   FrameChanges stale;
 };
@@ -98,10 +98,6 @@ void OnGlobal(void* data, wl_registry* registry, uint32_t name, const char* inte
 void OnGlobalRemove(void*, wl_registry*, uint32_t) {}
 
 constexpr wl_registry_listener kRegistryListener{OnGlobal, OnGlobalRemove};
-
-void OnRelease(void* data, wl_buffer*) { static_cast<WaylandShmBuffers::Buffer*>(data)->busy = false; }
-
-constexpr wl_buffer_listener kBufferListener{OnRelease};
 
 }  // namespace
 
@@ -168,26 +164,26 @@ bool WaylandShmBuffers::Allocate(int32_t side) {
   for (size_t i = 0; i < buffers_.size(); ++i) {
     auto buffer = std::make_unique<Buffer>();
     const size_t offset = i * frame_bytes;
-    buffer->buffer.reset(wl_shm_pool_create_buffer(
-        memory->pool.get(), static_cast<int32_t>(offset), side, side, side * kBytesPerPixel,
-        WL_SHM_FORMAT_ARGB8888));
-    wl_buffer_add_listener(buffer->buffer.get(), &kBufferListener, buffer.get());
+    buffer->offset = static_cast<int32_t>(offset);
     buffer->pixels = static_cast<uint8_t*>(memory->data) + offset;
     buffer->stale.MarkAll();
     buffers_[i] = std::move(buffer);
   }
   memory_ = std::move(memory);
   side_ = side;
+  attached_ = nullptr;
   return true;
 }
 
+// The frame the surface does not show. It was replaced by the last attach,
+// which a compositor has long taken by the next tick; frames that come
+// faster (a slider dragged in the Face dialog) go through GTK instead, so
+// that memory the compositor may still read is never written.
 WaylandShmBuffers::Buffer* WaylandShmBuffers::FreeBuffer() {
-  // Releases the compositor sent since the last tick.
-  wl_display_dispatch_queue_pending(connection_->display, connection_->queue.get());
-  for (auto& buffer : buffers_) {
-    if (buffer && !buffer->busy) return buffer.get();
-  }
-  return nullptr;
+  constexpr gint64 kTakenUs = 100'000;
+  const gint64 now = g_get_monotonic_time();
+  if (attached_ != nullptr && now - attached_at_ < kTakenUs) return nullptr;
+  return attached_ == buffers_[0].get() ? buffers_[1].get() : buffers_[0].get();
 }
 
 void WaylandShmBuffers::Missed(const FrameChanges& changes) {
@@ -236,6 +232,13 @@ bool WaylandShmBuffers::Present(wl_surface* surface, int scale, const PixelBitma
                         (r.height + scale - 1) / scale + 1);
     }
   };
+  // A wl_buffer is made for each attachment, and the one it replaces is
+  // destroyed first: a compositor tells when it is done with a buffer, and
+  // that release would wake the clock a second time every tick. Its memory
+  // is not written until it is replaced, as the protocol asks.
+  if (attached_ != nullptr) attached_->buffer.reset();
+  buffer->buffer.reset(wl_shm_pool_create_buffer(memory_->pool.get(), buffer->offset, side, side,
+                                                 side * kBytesPerPixel, WL_SHM_FORMAT_ARGB8888));
   wl_surface_set_buffer_scale(surface, scale);
   wl_surface_attach(surface, buffer->buffer.get(), 0, 0);
   if (changes.All()) {
@@ -244,7 +247,8 @@ bool WaylandShmBuffers::Present(wl_surface* surface, int scale, const PixelBitma
     for (const PixelRect& rect : changes) damage(rect);
   }
   wl_surface_commit(surface);
-  buffer->busy = true;
+  attached_ = buffer;
+  attached_at_ = g_get_monotonic_time();
   // GDK flushes only when its loop next waits; the tick should show now. A
   // compositor gone since the loop last looked would have GDK end the
   // program on its next flush, before the settings are saved.

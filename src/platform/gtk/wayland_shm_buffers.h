@@ -14,9 +14,10 @@ namespace velmorant {
 
 // Two frames in memory shared with the compositor, attached to the clock's
 // surface in turn. A tick copies into the free one only the rectangles it
-// lacks, damages only those that changed, and allocates nothing until the
-// dial's size changes. GTK 3 would make, fault in, fill and send the
-// compositor a whole new buffer for every tick.
+// lacks, damages only those that changed, and makes no new memory until the
+// dial's size changes; the compositor has nothing to answer, so a tick wakes
+// the clock once. GTK 3 would make, fault in, fill and send the compositor a
+// whole new buffer for every tick, and wait for its frame callback.
 class WaylandShmBuffers {
  public:
   // Null when the display offers no shared memory (it always should).
@@ -28,8 +29,8 @@ class WaylandShmBuffers {
   WaylandShmBuffers& operator=(const WaylandShmBuffers&) = delete;
 
   // Shows the frame's `changes` on `surface`, whose buffers are `side`
-  // device pixels square at `scale`, faded by `alpha`. False when both
-  // buffers are still the compositor's or memory could not be had: the
+  // device pixels square at `scale`, faded by `alpha`. False when the last
+  // frame went up too short a time ago, or memory could not be had: the
   // caller then shows the frame another way, and the buffers remember what
   // they missed.
   bool Present(wl_surface* surface, int scale, const PixelBitmap& frame, int32_t side,
@@ -48,6 +49,9 @@ class WaylandShmBuffers {
   struct Memory;
   std::unique_ptr<Memory> memory_;
   int32_t side_ = 0;
+  // The buffer last attached, and when.
+  Buffer* attached_ = nullptr;
+  gint64 attached_at_ = 0;
 };
 
 }  // namespace velmorant
