@@ -13,15 +13,16 @@ packages=(
 # The desktop end-to-end tests: a virtual X server, a compositor, a tray host,
 # pointer automation, window inspection and screenshots; for placement, Xorg's
 # dummy driver (two monitors) and a window manager that honours struts; and
-# the desktops people run, Xfce and KDE Plasma, whose window managers differ
-# from the stand-ins in ways that matter.
+# the desktops people run, Xfce, KDE Plasma and GNOME, whose window managers
+# differ from the stand-ins in ways that matter.
 if [[ ${VELMORANT_DESKTOP_TESTS:-1} == 1 ]]; then
   packages+=(xvfb xauth picom xcompmgr trayer xdotool x11-utils x11-xserver-utils imagemagick
              x11-apps xserver-xorg-core xserver-xorg-video-dummy openbox faketime
              dbus-daemon python3-gi sway grim wayvnc waybar xwayland lintian appstream
              xfwm4 xfce4-panel xfdesktop4 xfconf wmctrl
              kwin-x11 kwin-wayland qtwayland5 kwayland-integration plasma-integration
-             plasma-workspace plasma-desktop qdbus-qt5 breeze)
+             plasma-workspace plasma-desktop qdbus-qt5 breeze
+             gnome-shell gnome-shell-extension-appindicator adwaita-icon-theme)
 fi
 
 # The clang build, and the Windows build: the mingw-w64 cross compiler and

@@ -24,23 +24,27 @@ declare -A desktop_programs=(
   [xfce]="xfwm4 xfce4-panel xfdesktop xfconf-query"
   [kde_x11]="kwin_x11 plasmashell qdbus"
   [kde_wayland]="kwin_wayland plasmashell qdbus /usr/bin/python3"
+  [gnome_wayland]="gnome-shell"
+  [gnome_x11]="gnome-shell"
 )
 # The state an X11 window manager shows for a window kept out of Alt+Tab.
 declare -A skip_switcher=(
   [xfce]="_NET_WM_STATE_SKIP_TASKBAR"  # xfwm4 cycles through no skip-taskbar window
   [kde_x11]="_KDE_NET_WM_STATE_SKIP_SWITCHER"
+  [gnome_wayland]="_NET_WM_STATE_SKIP_TASKBAR"  # mutter's switchers leave such windows out
+  [gnome_x11]="_NET_WM_STATE_SKIP_TASKBAR"
 )
 
 # --- the checks, in the order they run, and the desktops each applies to ---------
 checks=(
-  "first_place            xfce kde_x11 kde_wayland"
-  "restart_keeps_place    xfce kde_x11 kde_wayland"
-  "drag_moves_exactly     xfce kde_x11 kde_wayland"
-  "resize_fills_window    xfce kde_x11 kde_wayland"
-  "resize_is_saved        xfce kde_x11 kde_wayland"
-  "out_of_switcher        xfce kde_x11 kde_wayland"
-  "on_top_at_once         xfce kde_x11 kde_wayland"
-  "persian_menu           xfce kde_x11 kde_wayland"
+  "first_place            xfce kde_x11 kde_wayland gnome_wayland gnome_x11"
+  "restart_keeps_place    xfce kde_x11 kde_wayland gnome_wayland gnome_x11"
+  "drag_moves_exactly     xfce kde_x11 kde_wayland gnome_wayland gnome_x11"
+  "resize_fills_window    xfce kde_x11 kde_wayland gnome_wayland gnome_x11"
+  "resize_is_saved        xfce kde_x11 kde_wayland gnome_wayland gnome_x11"
+  "out_of_switcher        xfce kde_x11 kde_wayland gnome_wayland gnome_x11"
+  "on_top_at_once         xfce kde_x11 kde_wayland gnome_wayland gnome_x11"
+  "persian_menu           xfce kde_x11 kde_wayland gnome_wayland gnome_x11"
 )
 
 if [[ $# -ne 2 || ! -x $1 || -z ${desktop_programs[$2]:-} ]]; then
@@ -56,13 +60,16 @@ for program in Xvfb dbus-daemon xdotool xwininfo xprop ${desktop_programs[$deskt
   command -v "$program" >/dev/null || missing+=("$program")
 done
 [[ -x /usr/bin/convert && -x /usr/bin/import ]] || missing+=(imagemagick)
+# shellcheck source-path=SCRIPTDIR source=desktop_lib.sh
+source "$(dirname "${BASH_SOURCE[0]}")/desktop_lib.sh"
+# shellcheck source-path=SCRIPTDIR source=gnome_session.sh
+source "$(dirname "${BASH_SOURCE[0]}")/gnome_session.sh"
+if [[ $desktop == gnome_* ]] && ! why=$(gnome_requirements); then missing+=("($why)"); fi
 if ((${#missing[@]} > 0)); then
   echo "missing ${missing[*]}: skipping the $desktop tests"
   exit 77
 fi
 
-# shellcheck source-path=SCRIPTDIR source=desktop_lib.sh
-source "$(dirname "${BASH_SOURCE[0]}")/desktop_lib.sh"
 desktop_setup "desktop-$desktop"
 shots=$work
 readonly screen_w=1280 screen_h=1024
@@ -187,6 +194,41 @@ for (var i = 0; i < all.length; i++) {
 }" >/dev/null
 }
 
+# GNOME runs as a user of its own in namespaces of its own (see
+# gnome_session.sh): the X tools, screenshots and the programs the checks
+# start run in it, and the clock is a copy that user may run.
+start_gnome() {  # wayland or x11
+  mkdir -p "$work/bin"
+  cp "$bin" "$work/bin/velmorant"
+  cp -r "$(dirname "$bin")/icons" "$work/bin/icons" 2>/dev/null
+  chmod -R a+rX "$work/bin"
+  bin=$work/bin/velmorant
+  "gnome_start_$1" || return 1
+  shots=$gnome_scratch
+  xdotool() { gnome_run xdotool "$@"; }
+  xwininfo() { gnome_run xwininfo "$@"; }
+  xprop() { gnome_run xprop "$@"; }
+  if [[ $1 == wayland ]]; then
+    shot() { gnome_screenshot "$shots/$1.png"; }
+  else
+    shot() { gnome_run timeout 10 /usr/bin/import -window root "$shots/$1.png"; }
+  fi
+}
+start_gnome_wayland() { start_gnome wayland; }
+start_gnome_x11() { start_gnome x11; }
+
+# Starts a program in the session in the background: sets spawned.
+spawn() {  # output file, command...
+  if [[ $desktop == gnome_* ]]; then
+    gnome_spawn "${@:2}" >"$1" 2>&1
+    spawned=$gnome_spawned
+  else
+    "${@:2}" >"$1" 2>&1 &
+    spawned=$!
+    started+=("$spawned")
+  fi
+}
+
 # --- where the clock is, on either kind of desktop ----------------------------------
 
 wayland_session() { [[ $desktop == kde_wayland ]]; }
@@ -206,15 +248,21 @@ clock_shown() { [[ -n $(clock_box) ]]; }
 clock_shown_or_ended() { clock_shown || ended "$clock_pid"; }
 
 launch_clock() {  # tag: starts a copy and waits for it to show
-  if ! wayland_session; then
-    start_clock "$1"
-    return
-  fi
   clock_err=$work/$1.err
-  env -u DISPLAY "$bin" >"$work/$1.out" 2>"$clock_err" &
-  clock_pid=$!
-  started+=("$clock_pid")
-  wait_for 60 clock_shown_or_ended && clock_shown
+  case $desktop in
+    kde_wayland)
+      env -u DISPLAY "$bin" >"$work/$1.out" 2>"$clock_err" &
+      clock_pid=$!
+      started+=("$clock_pid")
+      wait_for 60 clock_shown_or_ended && clock_shown
+      ;;
+    gnome_*)
+      gnome_spawn "$bin" >"$work/$1.out" 2>"$clock_err"
+      clock_pid=$gnome_spawned
+      await_clock
+      ;;
+    *) start_clock "$1" ;;
+  esac
 }
 
 # The library's gestures take the clock's centre and count menus through
@@ -368,14 +416,15 @@ cover_up() {
   read -r x y w h < <(clock_box)
   cover_at=$((x + 10))
   cover_y=$((y + h / 2))
-  env -u "$(wayland_session && echo DISPLAY || echo WAYLAND_DISPLAY)" /usr/bin/python3 -c '
+  # An X11 window wherever the clock is one, for xdotool to place.
+  spawn "$work/cover.log" env GDK_BACKEND="$(wayland_session && echo wayland || echo x11)" \
+    /usr/bin/python3 -c '
 import gi; gi.require_version("Gtk", "3.0"); from gi.repository import Gtk
 w = Gtk.Window(title="velmorant-cover"); w.connect("destroy", Gtk.main_quit)
 css = Gtk.CssProvider(); css.load_from_data(b"window { background: #ff0000; }")
 w.get_style_context().add_provider(css, Gtk.STYLE_PROVIDER_PRIORITY_USER)
-w.set_default_size(200, 200); w.show_all(); Gtk.main()' >"$work/cover.log" 2>&1 &
-  cover_pid=$!
-  started+=("$cover_pid")
+w.set_default_size(200, 200); w.show_all(); Gtk.main()'
+  cover_pid=$spawned
   local cover
   if wayland_session; then
     wait_for 10 eval 'kwin_windows | grep -q velmorant-cover' || return 1
@@ -411,7 +460,13 @@ check_on_top_at_once() {
   choose_on_top || { fail "$off" "no menu"; return; }
   if ! wayland_session; then
     off="On Top off: a click on the other window brings it over the dial"
-    xdotool mousemove $((cover_at - 60)) "$cover_y" click 1
+    if [[ $desktop == gnome_wayland ]]; then
+      # Raising on a click is mutter's, which XTEST input into Xwayland
+      # passes by: the click comes from a pointer of the shell's own.
+      gnome_pointer move $((cover_at - 60)) "$cover_y" && gnome_pointer click
+    else
+      xdotool mousemove $((cover_at - 60)) "$cover_y" click 1
+    fi
   fi
   if wait_for 3 covered; then pass "$off"; else fail "$off" "still over it"; fi
   kill "$cover_pid"
