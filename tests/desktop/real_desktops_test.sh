@@ -44,6 +44,7 @@ checks=(
   "resize_is_saved        xfce kde_x11 kde_wayland gnome_wayland gnome_x11"
   "out_of_switcher        xfce kde_x11 kde_wayland gnome_wayland gnome_x11"
   "on_top_at_once         xfce kde_x11 kde_wayland gnome_wayland gnome_x11"
+  "info_closes_on_click   xfce kde_x11 kde_wayland gnome_wayland gnome_x11"
   "persian_menu           xfce kde_x11 kde_wayland gnome_wayland gnome_x11"
 )
 
@@ -471,6 +472,43 @@ check_on_top_at_once() {
   if wait_for 3 covered; then pass "$off"; else fail "$off" "still over it"; fi
   kill "$cover_pid"
   wait_exit "$cover_pid" 5
+}
+
+info_box() {  # "x y width height" of the Info dialog, or nothing
+  if wayland_session; then
+    local clock
+    clock=$(clock_box)
+    kwin_windows | awk -v clock="$clock" '$1 == "velmorant" && $8 == "false" &&
+      $2 " " $3 " " $4 " " $5 != clock {print $2, $3, $4, $5; exit}'
+  else
+    local id
+    id=$(dialogs | head -1)
+    [[ -n $id ]] && geometry "$id"
+  fi
+}
+info_open() { [[ -n $(info_box) ]]; }
+info_gone() { [[ -z $(info_box) ]]; }
+
+# The Info dialog closes on a click anywhere outside it, the clock included,
+# which on Wayland takes no focus from it.
+check_info_closes_on_click() {
+  local x y w h ix iy iw ih px py
+  read -r x y w h < <(clock_box)
+  xdotool mousemove $((x + w - 60)) $((y + h / 2)) click 3
+  if ! wait_for 5 menus_open 1; then fail "the Info dialog opens from the menu" "no menu"; return; fi
+  sleep 0.2
+  xdotool key Up Up Return
+  if ! wait_for 10 info_open; then fail "the Info dialog opens from the menu" "no dialog"; return; fi
+  read -r ix iy iw ih < <(info_box)
+  # A point of the dial's ring that the dialog does not cover.
+  for p in "$((x + 4)) $((y + h / 2))" "$((x + w - 5)) $((y + h / 2))" "$((x + w / 2)) $((y + 4))" \
+    "$((x + w / 2)) $((y + h - 5))"; do
+    read -r px py <<<"$p"
+    ((px < ix || px >= ix + iw || py < iy || py >= iy + ih)) && break
+  done
+  xdotool mousemove "$px" "$py" click 1
+  if wait_for 10 info_gone; then pass "a click on the clock closes the Info dialog"
+  else fail "a click on the clock closes the Info dialog" "still open at $(info_box)"; fi
 }
 
 check_persian_menu() {

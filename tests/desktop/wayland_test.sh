@@ -226,6 +226,21 @@ w.show_all(); Gtk.main()' >"$work/cover.err" 2>&1 &
 else
   fail "On Top" "no menu, or the click on it failed: $(tail -2 "$work/pointer.err" 2>/dev/null | tr "\n" " ")"
 fi
+
+# The Info dialog (the item above Exit) closes on a click outside it, on the
+# clock too, though a layer surface takes no focus from it.
+dialog_up() { swaymsg_as -t get_tree | grep -q '"app_id": *"velmorant"'; }
+dialog_gone() { ! dialog_up; }
+right_click_menu
+if wait_for 5 menu_up && pointer move $((mx + 20)) $((my + rows - 35)) down 1 up 1 &&
+  wait_for 10 dialog_up; then
+  pointer move 3 "$my" down 1 up 1
+  if wait_for 10 dialog_gone; then pass "a click on the clock closes the Info dialog"; else
+    fail "a click on the clock closes the Info dialog" "still open"
+  fi
+else
+  fail "a click on the clock closes the Info dialog" "the dialog did not open"
+fi
 saved_box=$box
 
 # A smaller output: the side shrinks to its height and the place is pulled

@@ -49,7 +49,11 @@ class GtkClockApp {
         app_icon_(LoadAppIcon(IconPixels())),
         maker_icon_(LoadMakerIcon(IconPixels())),
         window_({
-            .press = [this](MouseButton b, int32_t x, int32_t y) { form_->FormMouseDown(b, x, y); },
+            .press =
+                [this](MouseButton b, int32_t x, int32_t y) {
+                  dialogs_->ClockPressed();
+                  form_->FormMouseDown(b, x, y);
+                },
             .motion = [this](int32_t x, int32_t y) { form_->FormMouseMove(x, y); },
             .release = [this](MouseButton b, int32_t x, int32_t y) { form_->FormMouseUp(b, x, y); },
             .enter = [this] { form_->FormMouseEnter(); },

@@ -37,6 +37,10 @@ void GtkDialogHost::BringAppToFront() {
   dialogs_.BringToFront();
 }
 
+void GtkDialogHost::ClockPressed() {
+  if (GtkInfoDialog* info = InfoDialogWindow()) info->ClickedElsewhere();
+}
+
 void GtkDialogHost::Present(DialogKind kind) {
   GtkWindow* window = kind == DialogKind::Face ? FaceDialogWindow()->Window()
                                                : InfoDialogWindow()->Window();

@@ -31,6 +31,8 @@ class GtkDialogHost final : public DialogHost {
   void ShowFaceDialog() override;
   void ShowInfoDialog(bool use_glass) override;
   void BringAppToFront() override;
+  // A button went down on the clock.
+  void ClockPressed();
 
   // Null while the dialog is closed.
   GtkFaceDialog* FaceDialogWindow() const { return dialogs_.FaceDialog(); }

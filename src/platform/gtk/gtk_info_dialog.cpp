@@ -167,6 +167,9 @@ void GtkInfoDialog::SetLabelGlow(InfoLabel label, int32_t glow_size) {
 }
 
 void GtkInfoDialog::Close() {
+  // A click on the clock and the loss of activation it brings both close it.
+  if (closing_) return;
+  closing_ = true;
   // Closing destroys the dialog, and the host deletes it then; from the idle
   // that gtk_window_close queues, not from inside this call.
   if (gtk_widget_get_realized(window_.Widget())) {

@@ -36,6 +36,10 @@ class GtkInfoDialog final : public InfoDialogView {
   void SetGlass(bool on) override;
   void SetLabelGlow(InfoLabel label, int32_t glow_size) override;
   void Close() override;
+  // A button went down on another of the clock's windows: as a click
+  // outside, it deactivates the dialog, which a window that takes no focus
+  // (the clock on Wayland) never does by itself.
+  void ClickedElsewhere() { dialog_.OnActivate(false); }
 
  private:
   static size_t Index(InfoLabel label) { return static_cast<size_t>(label) - 1; }
@@ -64,6 +68,7 @@ class GtkInfoDialog final : public InfoDialogView {
   bool glass_ = false;
   guint recheck_ = 0;  // a deactivation seen while a button was held
   int rechecks_released_ = 0;  // rechecks since the buttons came up
+  bool closing_ = false;
   InfoDialog dialog_;
 };
 
