@@ -44,6 +44,8 @@ checks=(
   "resize_is_saved        xfce kde_x11 kde_wayland gnome_wayland gnome_x11"
   "out_of_switcher        xfce kde_x11 kde_wayland gnome_wayland gnome_x11"
   "on_top_at_once         xfce kde_x11 kde_wayland gnome_wayland gnome_x11"
+  "tray_icon_listed       xfce kde_x11 kde_wayland gnome_wayland gnome_x11"
+  "tray_raises_dialog     xfce kde_x11 gnome_wayland gnome_x11"
   "info_closes_on_click   xfce kde_x11 kde_wayland gnome_wayland gnome_x11"
   "persian_menu           xfce kde_x11 kde_wayland gnome_wayland gnome_x11"
 )
@@ -209,6 +211,7 @@ start_gnome() {  # wayland or x11
   xdotool() { gnome_run xdotool "$@"; }
   xwininfo() { gnome_run xwininfo "$@"; }
   xprop() { gnome_run xprop "$@"; }
+  wmctrl() { gnome_run wmctrl "$@"; }
   if [[ $1 == wayland ]]; then
     shot() { gnome_screenshot "$shots/$1.png"; }
   else
@@ -473,6 +476,58 @@ check_on_top_at_once() {
   kill "$cover_pid"
   wait_exit "$cover_pid" 5
 }
+
+# The panel's StatusNotifierWatcher, which its tray reads (Plasma's kded
+# module, Xfce's systray plugin, GNOME's AppIndicator extension).
+watcher_items() {
+  local call=(dbus-send --session --print-reply --dest=org.kde.StatusNotifierWatcher
+    /StatusNotifierWatcher org.freedesktop.DBus.Properties.Get
+    string:org.kde.StatusNotifierWatcher string:RegisteredStatusNotifierItems)
+  dbus_in_session "${call[@]}" 2>/dev/null
+}
+icon_listed() { watcher_items | grep -q "StatusNotifierItem-$clock_pid-1"; }
+check_tray_icon_listed() {
+  if wait_for 20 icon_listed; then pass "the panel's tray takes the clock's icon"
+  else fail "the panel's tray takes the clock's icon" "the watcher lists: $(watcher_items | tr -s ' \n' ' ')"; fi
+}
+
+# A click on the tray icon brings an open dialog forward: the host calls the
+# item's Activate, as Plasma and Xfce do on a left click and GNOME's
+# extension on a double click.
+active_window() { xprop -root _NET_ACTIVE_WINDOW 2>/dev/null | sed -n 's/.*# \(0x[0-9a-f]*\).*/\1/p'; }
+active_is() { [[ $((16#${1#0x})) == $((16#$(active_window | sed 's/^0x//'))) ]]; }
+active_is_not() { ! active_is "$1"; }
+check_tray_raises_dialog() {
+  local x y w h face
+  read -r x y w h < <(clock_box)
+  xdotool mousemove $((x + w - 60)) $((y + h / 2)) click 3
+  if ! wait_for 5 menus_open 1; then fail "the Face dialog opens from the menu" "no menu"; return; fi
+  sleep 0.2
+  xdotool key Down Return
+  if ! wait_for 10 eval 'face=$(dialogs | head -1); [[ -n $face ]]'; then
+    fail "the Face dialog opens from the menu" "no dialog"
+    return
+  fi
+  spawn "$work/other.log" env GDK_BACKEND=x11 /usr/bin/python3 -c '
+import gi; gi.require_version("Gtk", "3.0"); from gi.repository import Gtk
+w = Gtk.Window(title="velmorant-other"); w.connect("destroy", Gtk.main_quit)
+w.set_default_size(300, 200); w.show_all(); w.present(); Gtk.main()'
+  local other=$spawned
+  if ! wait_for 10 active_is_not "$face"; then
+    fail "a tray click brings the open dialog forward" "another window never took the focus"
+  else
+    dbus_in_session dbus-send --session --type=method_call \
+      --dest="org.kde.StatusNotifierItem-$clock_pid-1" /StatusNotifierItem \
+      org.kde.StatusNotifierItem.Activate int32:0 int32:0
+    if wait_for 10 active_is "$face"; then pass "a tray click brings the open dialog forward"
+    else fail "a tray click brings the open dialog forward" "active: $(active_window), the dialog $face"; fi
+  fi
+  kill "$other"
+  wait_exit "$other" 5
+  wmctrl -i -c "$face"
+  wait_for 10 eval '[[ -z $(dialogs) ]]' || fail "the Face dialog closes" "still open"
+}
+dbus_in_session() { if [[ $desktop == gnome_* ]]; then gnome_run "$@"; else "$@"; fi; }
 
 info_box() {  # "x y width height" of the Info dialog, or nothing
   if wayland_session; then

@@ -23,6 +23,7 @@
 #include "platform/gtk/gtk_popup_menu.h"
 #include "platform/gtk/gtk_system_facts.h"
 #include "platform/gtk/gtk_tray_chooser.h"
+#include "platform/gtk/x11_window_state.h"
 #include "platform/linux/autostart_file.h"
 #include "platform/linux/file_registry.h"
 #include "platform/linux/time_change_watch.h"
@@ -86,7 +87,8 @@ class GtkClockApp {
     form_ = std::make_unique<MainForm>(desktop);
     dialogs_ = std::make_unique<GtkDialogHost>(form_->Model().settings, *form_, app_icon_.get(),
                                                maker_icon_.get(),
-                                               [this] { return form_->Language(); });
+                                               [this] { return form_->Language(); },
+                                               ActivateForUser);
     relay_.Attach(dialogs_.get());
   }
 

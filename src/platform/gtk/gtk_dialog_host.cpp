@@ -6,10 +6,12 @@
 namespace velmorant {
 
 GtkDialogHost::GtkDialogHost(FaceSettings& settings, ClockPreview& preview, GdkPixbuf* app_icon,
-                             GdkPixbuf* maker_icon, std::function<LanguageId()> language)
+                             GdkPixbuf* maker_icon, std::function<LanguageId()> language,
+                             std::function<void(GtkWindow*)> activate)
     : settings_(settings),
       preview_(preview),
       language_(std::move(language)),
+      activate_(std::move(activate)),
       app_icon_(GObjectPtr<GdkPixbuf>::Share(app_icon)),
       maker_icon_(GObjectPtr<GdkPixbuf>::Share(maker_icon)),
       dialogs_([this](DialogKind kind) { Present(kind); }) {}
@@ -46,6 +48,7 @@ void GtkDialogHost::Present(DialogKind kind) {
                                                : InfoDialogWindow()->Window();
   gtk_window_set_keep_above(window, TRUE);
   gtk_window_present_with_time(window, gtk_get_current_event_time());
+  if (activate_) activate_(window);
 }
 
 DialogWindowEvents GtkDialogHost::EventsOf(DialogKind kind) {

@@ -22,8 +22,11 @@ class GtkDialogHost final : public DialogHost {
  public:
   // The icons may be null; the host keeps a reference to each.
   // `language` tells the interface language when a dialog is built.
+  // `activate` brings a presented dialog forward where presenting alone may
+  // not (a window manager's focus-stealing prevention).
   GtkDialogHost(FaceSettings& settings, ClockPreview& preview, GdkPixbuf* app_icon,
-                GdkPixbuf* maker_icon, std::function<LanguageId()> language = {});
+                GdkPixbuf* maker_icon, std::function<LanguageId()> language = {},
+                std::function<void(GtkWindow*)> activate = {});
   ~GtkDialogHost() override;
   GtkDialogHost(const GtkDialogHost&) = delete;
   GtkDialogHost& operator=(const GtkDialogHost&) = delete;
@@ -45,6 +48,7 @@ class GtkDialogHost final : public DialogHost {
   FaceSettings& settings_;
   ClockPreview& preview_;
   std::function<LanguageId()> language_;
+  std::function<void(GtkWindow*)> activate_;
   GObjectPtr<GdkPixbuf> app_icon_;
   GObjectPtr<GdkPixbuf> maker_icon_;
   GioShell shell_;
