@@ -538,11 +538,12 @@ void SniTrayIcon::Call(const std::string& method, GVariant* parameters,
   // The host has its answer before the click runs: a menu opened by it runs
   // until it closes.
   g_dbus_method_invocation_return_value(invocation, nullptr);
+  // A right click is a press too, which brings an open dialog forward.
+  events_.press();
   if (method == "ContextMenu") {
     events_.release(MouseButton::Right, x, y);
     return;
   }
-  events_.press();
   events_.release(MouseButton::Left, x, y);
   RefreshHint();
 }
