@@ -96,9 +96,10 @@ wait_exit() {  # pid, seconds: sets exit_code; a process still running then is k
 
 # -noreset: the server would otherwise reset, root colour included, whenever its
 # last client leaves.
-start_xvfb() {  # WIDTHxHEIGHT [server options...]: sets xvfb_pid and exports DISPLAY
+xvfb_options=()  # more options for the server, such as +extension GLX
+start_xvfb() {  # WIDTHxHEIGHT: sets xvfb_pid and exports DISPLAY
   rm -f "$work/display"  # a second server must not read the first one's number
-  Xvfb -displayfd 3 -screen 0 "$1x24" -nolisten tcp -noreset "${@:2}" \
+  Xvfb -displayfd 3 -screen 0 "$1x24" -nolisten tcp -noreset "${xvfb_options[@]}" \
     3>"$work/display" >"$work/xvfb.log" 2>&1 &
   xvfb_pid=$!
   started+=("$xvfb_pid")

@@ -129,7 +129,8 @@ kde_environment() {  # platform for Qt
 }
 
 start_kde_x11() {
-  start_xvfb "${screen_w}x$screen_h" +extension GLX || return 1
+  xvfb_options=(+extension GLX)
+  start_xvfb "${screen_w}x$screen_h" || return 1
   kde_environment xcb
   start_session_bus || return 1
   KWIN_COMPOSE=O2 start_program kwin kwin_x11
