@@ -432,15 +432,17 @@ w.set_default_size(200, 200); w.show_all(); Gtk.main()'
   cover_pid=$spawned
   local cover
   if wayland_session; then
-    wait_for 10 eval 'kwin_windows | grep -q velmorant-cover' || return 1
+    wait_for 10 kwin_lists velmorant-cover || return 1
     kwin_move velmorant-cover $((x - 100)) $((y + 50)) $((w / 2 + 100)) $((h - 100))
   else
-    wait_for 10 eval 'cover=$(find_window velmorant-cover "$cover_pid")' || return 1
+    wait_for 10 cover_found || return 1
     xdotool windowmove "$cover" $((x - 100)) $((y + 50)) windowsize "$cover" $((w / 2 + 100)) \
       $((h - 100))
   fi
   wait_for 10 covered
 }
+kwin_lists() { kwin_windows | grep -q "$1"; }
+cover_found() { cover=$(find_window velmorant-cover "$cover_pid"); }
 covered() { shot cover && [[ $(pixel "$shots/cover.png" "$cover_at" "$cover_y") == "#ff0000" ]]; }
 uncovered() { shot cover && [[ $(pixel "$shots/cover.png" "$cover_at" "$cover_y") != "#ff0000" ]]; }
 choose_on_top() {  # the third item, past the separator
@@ -505,7 +507,7 @@ check_tray_raises_dialog() {
   if ! wait_for 5 menus_open 1; then fail "the Face dialog opens from the menu" "no menu"; return; fi
   sleep 0.2
   xdotool key Down Return
-  if ! wait_for 10 eval 'face=$(dialogs | head -1); [[ -n $face ]]'; then
+  if ! wait_for 10 face_found; then
     fail "the Face dialog opens from the menu" "no dialog"
     return
   fi
@@ -526,8 +528,10 @@ w.set_default_size(300, 200); w.show_all(); w.present(); Gtk.main()'
   kill "$other"
   wait_exit "$other" 5
   wmctrl -i -c "$face"
-  wait_for 10 eval '[[ -z $(dialogs) ]]' || fail "the Face dialog closes" "still open"
+  wait_for 10 no_dialogs || fail "the Face dialog closes" "still open"
 }
+face_found() { face=$(dialogs | head -1); [[ -n $face ]]; }
+no_dialogs() { [[ -z $(dialogs) ]]; }
 dbus_in_session() { if [[ $desktop == gnome_* ]]; then gnome_run "$@"; else "$@"; fi; }
 
 info_box() {  # "x y width height" of the Info dialog, or nothing
