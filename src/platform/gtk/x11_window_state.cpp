@@ -21,8 +21,8 @@ void SendToRoot(GdkWindow* gdk_window, const char* message, const long (&data)[5
 
 // KWin lists every window in Alt+Tab unless it carries KDE's own state;
 // skip-taskbar and skip-pager, which GTK sets, do not keep it out. A managed
-// window's state is the window manager's to change: it is asked, as the
-// window-manager specification has clients do, once the window is mapped.
+// window's state is the window manager's to change: once the window is
+// mapped, a _NET_WM_STATE message to the root window asks for it (EWMH).
 gboolean AskToSkipSwitcher(GtkWidget* window, GdkEvent*, gpointer) {
   GdkWindow* gdk_window = gtk_widget_get_window(window);
   if (gdk_window == nullptr || !GDK_IS_X11_WINDOW(gdk_window)) return FALSE;
