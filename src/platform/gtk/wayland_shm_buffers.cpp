@@ -180,6 +180,9 @@ bool WaylandShmBuffers::Allocate(int32_t side) {
 // faster (a slider dragged in the Face dialog) go through GTK instead, so
 // that memory the compositor may still read is never written.
 WaylandShmBuffers::Buffer* WaylandShmBuffers::FreeBuffer() {
+  // A buffer that GTK's frame replaced is still released, into the queue of
+  // our own, where nothing else would ever take the event off.
+  wl_display_dispatch_queue_pending(connection_->display, connection_->queue.get());
   constexpr gint64 kTakenUs = 100'000;
   const gint64 now = g_get_monotonic_time();
   if (attached_ != nullptr && now - attached_at_ < kTakenUs) return nullptr;
