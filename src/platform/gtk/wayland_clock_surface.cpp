@@ -36,10 +36,6 @@ bool CommitMargins(GtkWidget* window) {
 
 }  // namespace
 
-void WaylandClockSurface::CallbackDestroy::operator()(wl_callback* callback) const {
-  wl_callback_destroy(callback);
-}
-
 void WaylandClockSurface::Prepare() {
   GtkWindow* window = GTK_WINDOW(window_);
   // sway's socket is in the environment of every program of its session.
@@ -157,7 +153,7 @@ void WaylandClockSurface::AwaitTaken(const WindowPlacement& device) {
   static const wl_callback_listener listener{OnTaken};
   wl_callback* sync = wl_display_sync(display);
   wl_callback_add_listener(sync, &listener, this);
-  unconfirmed_.push_back({std::unique_ptr<wl_callback, CallbackDestroy>(sync), device});
+  unconfirmed_.push_back({CallbackPtr(sync), device});
 }
 
 void WaylandClockSurface::OnTaken(void* data, wl_callback* callback, uint32_t) {

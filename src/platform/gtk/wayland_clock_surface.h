@@ -6,9 +6,8 @@
 
 #include "platform/gtk/gtk_clock_surface.h"
 #include "platform/gtk/gtk_window_shape.h"
+#include "platform/gtk/wayland_handles.h"
 #include "platform/gtk/wayland_shm_buffers.h"
-
-struct wl_callback;
 
 namespace velmorant {
 
@@ -66,11 +65,8 @@ class WaylandClockSurface final : public ClockSurface {
   // What the pointer's last position (its last motion or entry) was measured
   // from. A press or a release carries no position: GTK gives it that one.
   WindowPlacement measured_from_{};
-  struct CallbackDestroy {
-    void operator()(wl_callback* callback) const;
-  };
   struct Unconfirmed {
-    std::unique_ptr<wl_callback, CallbackDestroy> sync;
+    CallbackPtr sync;
     WindowPlacement place;
   };
   // Places committed, oldest first, each with the round trip that confirms it.

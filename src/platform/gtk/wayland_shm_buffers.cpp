@@ -1,3 +1,4 @@
+#include "platform/gtk/wayland_handles.h"
 #include "platform/gtk/wayland_shm_buffers.h"
 
 #include <fcntl.h>
@@ -18,13 +19,6 @@
 
 namespace velmorant {
 namespace {
-
-template <typename T, void (*Destroy)(T*)>
-struct WaylandDeleter {
-  void operator()(T* proxy) const { Destroy(proxy); }
-};
-template <typename T, void (*Destroy)(T*)>
-using WaylandPtr = std::unique_ptr<T, WaylandDeleter<T, Destroy>>;
 
 void DestroyWrapper(wl_display* wrapper) { wl_proxy_wrapper_destroy(wrapper); }
 
