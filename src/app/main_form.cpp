@@ -78,13 +78,15 @@ void MainForm::FormCreate() {
   }
   desktop_.window.MakeLayered();
 
-  // Defaults: the top right corner of the screen, half its smaller side.
+  // Defaults: the top right corner of the work area, half the screen's
+  // smaller side.
   const ScreenRect screen = Screen();
+  const ScreenRect work_area = desktop_.system.PrimaryWorkArea();
   AppSettings settings;
   settings.width = std::min(screen.width, screen.height) / 2;
   settings.height = settings.width;
-  settings.top = screen.top;
-  settings.left = screen.left + screen.width - settings.width;
+  settings.top = work_area.top;
+  settings.left = work_area.left + work_area.width - settings.width;
   velmorant::LoadSettings(desktop_.registry, settings);
   desktop_.window.SetStayOnTop(settings.on_top);
   desktop_.menu.SetChecked(MenuItem::Stayontop1, settings.on_top);

@@ -452,6 +452,26 @@ TEST(MainForm, PrimaryScreenRightOfAnother) {
   EXPECT_EQ(g.Placement(), (WindowPlacement{1280, 100, 400, 400}));
 }
 
+// A panel's strut moves only the first place; a stored place, and a drag,
+// may still cover the panel.
+TEST(MainForm, ANewClockKeepsOffPanels) {
+  ClockFixture f;
+  f.registry = FakeRegistry();
+  f.system.work_area = ScreenRect{0, 40, 1880, 1040};
+  MainForm& form = f.Start();
+  EXPECT_EQ(f.Placement(), (WindowPlacement{1880 - 540, 40, 540, 540}));
+  form.FormMouseDown(MouseButton::Left, 10, 10);
+  form.FormMouseMove(10, -100);
+  EXPECT_EQ(f.Placement().Fy, 0);
+  form.FormMouseUp(MouseButton::Left, 10, -100);
+  ClockFixture g;
+  g.system.work_area = ScreenRect{0, 40, 1880, 1040};
+  g.StoreHead();
+  g.StorePlace(1500, 0, 400, 400);
+  g.Start();
+  EXPECT_EQ(g.Placement(), (WindowPlacement{1500, 0, 400, 400}));
+}
+
 TEST(MainForm, TheSystemsPlaceIsWhereADragStarts) {
   ClockFixture f;
   f.registry = FakeRegistry();

@@ -2,7 +2,7 @@
 # Runs the real clock where its place depends on more than one screen: two
 # monitors with the primary one on the right, and a window manager that keeps
 # windows off a panel at the top. The clock must stay on the primary monitor,
-# and must take the place the window manager gives it as its own.
+# and a new one must keep off a panel's strut.
 #
 # Usage: placement_test.sh path/to/velmorant
 # Set VELMORANT_DESKTOP_KEEP=1 to keep the logs after a pass.
@@ -20,7 +20,7 @@ bin=$(realpath "$1")
 # The server itself, not the wrapper that lets only console users start it.
 readonly xorg=/usr/lib/xorg/Xorg
 missing=()
-for tool in Xvfb openbox trayer xdotool xwininfo xprop xrandr iconv; do
+for tool in Xvfb openbox trayer xdotool xwininfo xprop xrandr iconv wmctrl; do
   command -v "$tool" >/dev/null || missing+=("$tool")
 done
 [[ -x $xorg ]] || missing+=("$xorg")
@@ -125,8 +125,9 @@ two_monitors() {
 }
 
 # --- a window manager and a panel with a 40-pixel strut at the top ------------
-# Openbox keeps a new window off the strut of a panel across the screen's whole
-# width: the clock asks for the top right corner and lands below the panel.
+# A new clock keeps off the strut of a panel across the screen's whole width:
+# it takes the top right corner of the work area. A place the user chose over
+# the panel is kept, as the clock is a dock the window manager does not move.
 
 strut_up() { [[ $(xprop -root _NET_WORKAREA 2>/dev/null) == *"= 0, 40, 1280, 760"* ]]; }
 cpu_ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
@@ -233,15 +234,21 @@ top_panel() {
   fi
 
   if ! start_clock top-panel-again; then
-    fail "top panel: a saved place under the panel starts below it" "no window"
+    fail "top panel: a restart keeps a place over the panel" "no window"
     return
   fi
-  expect_geometry "top panel: a saved place under the panel starts below it" "$clock_win" \
-    "845 40 400 400"
+  expect_geometry "top panel: a restart keeps a place over the panel" "$clock_win" \
+    "845 0 400 400"
   read -r x y _ < <(geometry "$clock_win")
   info_dialog
+  # Show Desktop hides windows, not the clock.
+  shown_with_desktop() { [[ $(xprop -root _NET_SHOWING_DESKTOP) == *"= 1" ]] && viewable "$clock_win"; }
+  wmctrl -k on
+  if wait_for 5 shown_with_desktop; then pass "top panel: Show Desktop leaves the clock shown"
+  else fail "top panel: Show Desktop leaves the clock shown" "$(xprop -root _NET_SHOWING_DESKTOP)"; fi
+  wmctrl -k off
   end_clock
-  expect_saved_place "top panel: SIGTERM saves the place the window manager gave" "$x $y"
+  expect_saved_place "top panel: SIGTERM saves the place" "$x $y"
 }
 
 two_monitors

@@ -27,6 +27,14 @@ declare -A desktop_programs=(
   [gnome_wayland]="gnome-shell"
   [gnome_x11]="gnome-shell"
 )
+# The states of On Top in which Show Desktop leaves the clock shown. KWin on
+# Wayland keeps a layer surface through it only as a dock, which it stacks
+# over every window: there the clock stays below windows when not On Top,
+# and goes with them.
+declare -A kept_by_show_desktop=(
+  [xfce]="off on" [kde_x11]="off on" [kde_wayland]="on" [gnome_wayland]="off on"
+  [gnome_x11]="off on"
+)
 # The state an X11 window manager shows for a window kept out of Alt+Tab.
 declare -A skip_switcher=(
   [xfce]="_NET_WM_STATE_SKIP_TASKBAR"  # xfwm4 cycles through no skip-taskbar window
@@ -44,6 +52,7 @@ checks=(
   "resize_is_saved        xfce kde_x11 kde_wayland gnome_wayland gnome_x11"
   "out_of_switcher        xfce kde_x11 kde_wayland gnome_wayland gnome_x11"
   "on_top_at_once         xfce kde_x11 kde_wayland gnome_wayland gnome_x11"
+  "show_desktop           xfce kde_x11 kde_wayland gnome_wayland gnome_x11"
   "tray_icon_listed       xfce kde_x11 kde_wayland gnome_wayland gnome_x11"
   "tray_raises_dialog     xfce kde_x11 gnome_wayland gnome_x11"
   "info_closes_on_click   xfce kde_x11 kde_wayland gnome_wayland gnome_x11"
@@ -173,6 +182,7 @@ kwin_script() {  # JavaScript that prints with say()
   qdbus org.kde.KWin "/$id" org.kde.kwin.Script.run >/dev/null 2>&1
   wait_for 5 grep -q "$token end" "$work/kwin.log"
   qdbus org.kde.KWin "/$id" org.kde.kwin.Script.stop >/dev/null 2>&1
+  rm -f "$work/$name.js"
   grep -a "$token " "$work/kwin.log" | grep -v "$token end" | sed "s/^.*$token //"
 }
 
@@ -416,11 +426,7 @@ check_out_of_switcher() {
 
 # A window of another program over the left half of the dial; On Top,
 # chosen from the menu on the right half, must lift the dial over it at once.
-cover_up() {
-  local x y w h
-  read -r x y w h < <(clock_box)
-  cover_at=$((x + 10))
-  cover_y=$((y + h / 2))
+red_window() {  # x, y, width, height: another program's window, all red
   # An X11 window wherever the clock is one, for xdotool to place.
   spawn "$work/cover.log" env GDK_BACKEND="$(wayland_session && echo wayland || echo x11)" \
     /usr/bin/python3 -c '
@@ -433,13 +439,23 @@ w.set_default_size(200, 200); w.show_all(); Gtk.main()'
   local cover
   if wayland_session; then
     wait_for 10 kwin_lists velmorant-cover || return 1
-    kwin_move velmorant-cover $((x - 100)) $((y + 50)) $((w / 2 + 100)) $((h - 100))
+    kwin_move velmorant-cover "$@"
   else
     wait_for 10 cover_found || return 1
-    xdotool windowmove "$cover" $((x - 100)) $((y + 50)) windowsize "$cover" $((w / 2 + 100)) \
-      $((h - 100))
+    xdotool windowmove "$cover" "$1" "$2" windowsize "$cover" "$3" "$4"
   fi
   wait_for 10 covered
+}
+red_window_gone() {
+  kill "$cover_pid"
+  wait_exit "$cover_pid" 5
+}
+cover_up() {
+  local x y w h
+  read -r x y w h < <(clock_box)
+  cover_at=$((x + 10))
+  cover_y=$((y + h / 2))
+  red_window $((x - 100)) $((y + 50)) $((w / 2 + 100)) $((h - 100))
 }
 kwin_lists() { kwin_windows | grep -q "$1"; }
 cover_found() { cover=$(find_window velmorant-cover "$cover_pid"); }
@@ -457,6 +473,7 @@ choose_on_top() {  # the third item, past the separator
 check_on_top_at_once() {
   if ! cover_up; then
     fail "On Top: another window covers the dial" "$(cat "$work/cover.log")"
+    red_window_gone
     return
   fi
   if choose_on_top && wait_for 3 uncovered; then pass "On Top lifts the dial over a window at once"
@@ -476,8 +493,62 @@ check_on_top_at_once() {
     fi
   fi
   if wait_for 3 covered; then pass "$off"; else fail "$off" "still over it"; fi
-  kill "$cover_pid"
-  wait_exit "$cover_pid" 5
+  red_window_gone
+}
+
+# Show Desktop, as the desktop's own shortcut or button asks for it, leaves
+# the dial shown whether it is On Top or not: its ring keeps its colour.
+# The red window beside the clock tells which is in force.
+show_desktop() {  # on or off
+  local want=uncovered
+  [[ $1 == off ]] && want=covered
+  "$want" && return
+  if [[ $desktop == kde_* ]]; then
+    # The shortcut flips it, as the user's key does.
+    qdbus org.kde.kglobalaccel /component/kwin org.kde.kglobalaccel.Component.invokeShortcut \
+      "Show Desktop" >/dev/null
+  else
+    wmctrl -k "$1"
+  fi
+  wait_for 10 "$want"
+}
+# A red window beside the clock shows when the desktop's hiding is done.
+ring_pixel() {  # the colour at the middle of the ring's top, in the cover's shot
+  local x y w h
+  read -r x y w h < <(clock_box)
+  pixel "$shots/cover.png" $((x + w / 2)) $((y + 2))
+}
+check_show_desktop() {
+  local ring got state x y
+  read -r x y _ _ < <(clock_box)
+  cover_at=$((x - 150))
+  cover_y=$((y + 100))
+  if ! red_window $((x - 250)) $((y + 50)) 200 200; then
+    fail "Show Desktop: another window beside the clock" "$(cat "$work/cover.log")"
+    red_window_gone
+    return
+  fi
+  pointer_away
+  covered
+  ring=$(ring_pixel)
+  for state in off on; do
+    if [[ $state == on ]] && ! choose_on_top; then
+      fail "Show Desktop leaves the clock shown when On Top" "no menu"
+      break
+    fi
+    [[ " ${kept_by_show_desktop[$desktop]} " == *" $state "* ]] || continue
+    pointer_away
+    if ! show_desktop on; then
+      fail "Show Desktop leaves the clock shown, On Top $state" "the other window stays"
+      continue
+    fi
+    got=$(ring_pixel)
+    show_desktop off || fail "Show Desktop off brings the other window back" "it stays hidden"
+    if colours_near "$got" "$ring"; then pass "Show Desktop leaves the clock shown, On Top $state"
+    else fail "Show Desktop leaves the clock shown, On Top $state" "the ring was $ring, then $got"; fi
+  done
+  choose_on_top || fail "On Top turned off again" "no menu"
+  red_window_gone
 }
 
 # The panel's StatusNotifierWatcher, which its tray reads (Plasma's kded

@@ -32,6 +32,7 @@ class FakeSystem final : public SystemFacts {
   int direct2d_asked = 0;
   bool query_loaded = false;
   ScreenRect screen{0, 0, 1920, 1080};
+  std::optional<ScreenRect> work_area;
   std::u16string path = u"C:\\Program Files\\Velmorant\\Velmorant.exe";
 
   std::optional<int32_t> MajorVersion() override { return major_version; }
@@ -43,6 +44,7 @@ class FakeSystem final : public SystemFacts {
     return direct2d;
   }
   ScreenRect PrimaryScreen() override { return screen; }
+  ScreenRect PrimaryWorkArea() override { return work_area.value_or(screen); }
   std::u16string ProgramPath() override { return path; }
 };
 

@@ -32,6 +32,10 @@ class SystemFacts {
   virtual bool Direct2DSupported() = 0;
   // The primary monitor, in device pixels.
   virtual ScreenRect PrimaryScreen() = 0;
+  // Where a clock with no stored place first goes: the primary monitor less
+  // the panels the desktop keeps windows off. The clock is not one of the
+  // windows a window manager places, so it keeps off them itself.
+  virtual ScreenRect PrimaryWorkArea() { return PrimaryScreen(); }
   // The running program's full path.
   virtual std::u16string ProgramPath() = 0;
 };

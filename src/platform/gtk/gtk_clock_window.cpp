@@ -26,8 +26,8 @@ GtkClockWindow::GtkClockWindow(ClockWindowEvents events) : events_(std::move(eve
   gtk_window_set_resizable(window, TRUE);
   gtk_window_set_skip_taskbar_hint(window, TRUE);
   gtk_window_set_skip_pager_hint(window, TRUE);
-  // A click activates the clock (raising it and deactivating the Info
-  // dialog, as on Windows), but it takes no focus when it appears.
+  // It takes no focus when it appears; a click on it closes the Info dialog
+  // through the dialog host, as window managers differ on activating it.
   gtk_window_set_focus_on_map(window, FALSE);
   gtk_window_set_gravity(window, GDK_GRAVITY_NORTH_WEST);
   gtk_widget_set_app_paintable(window_, TRUE);

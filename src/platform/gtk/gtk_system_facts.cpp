@@ -20,15 +20,29 @@ GdkMonitor* PrimaryMonitor(GdkDisplay* display) {
   return monitor;
 }
 
-ScreenRect GtkSystemFacts::PrimaryScreen() {
+namespace {
+
+ScreenRect PrimaryRect(void (*get)(GdkMonitor*, GdkRectangle*)) {
   GdkMonitor* monitor = PrimaryMonitor(gdk_display_get_default());
   if (monitor == nullptr) return {0, 0, 1024, 768};
   // The clock works in device pixels, as a program that is aware of the
   // monitor's scale does on Windows; GDK tells logical ones.
   GdkRectangle area{};
-  gdk_monitor_get_geometry(monitor, &area);
+  get(monitor, &area);
   const int scale = std::max(1, gdk_monitor_get_scale_factor(monitor));
   return {area.x * scale, area.y * scale, area.width * scale, area.height * scale};
+}
+
+}  // namespace
+
+ScreenRect GtkSystemFacts::PrimaryScreen() {
+  return PrimaryRect(gdk_monitor_get_geometry);
+}
+
+// On X11 the panels' struts; a layer surface is placed on the whole output,
+// where GDK gives the monitor's geometry.
+ScreenRect GtkSystemFacts::PrimaryWorkArea() {
+  return PrimaryRect(gdk_monitor_get_workarea);
 }
 
 GtkSystemFacts::GtkSystemFacts() {

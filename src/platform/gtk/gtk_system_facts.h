@@ -22,6 +22,7 @@ class GtkSystemFacts final : public SystemFacts {
   void UnloadCompositionQuery() override {}
   bool Direct2DSupported() override { return true; }
   ScreenRect PrimaryScreen() override;
+  ScreenRect PrimaryWorkArea() override;
   std::u16string ProgramPath() override;
 };
 

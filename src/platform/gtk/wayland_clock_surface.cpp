@@ -42,6 +42,10 @@ void WaylandClockSurface::Prepare() {
   const char* sway = std::getenv("SWAYSOCK");
   if (sway != nullptr && *sway != '\0') grab_origin_ = GrabOrigin::Pressed;
   gtk_layer_init_for_window(window);
+  // KWin classes a layer surface by its namespace, and would keep a "dock"
+  // through Show Desktop, but over every window whatever its layer: a name
+  // of its own keeps the clock a normal window, below windows when not On Top
+  // (and then hidden by Show Desktop there).
   gtk_layer_set_namespace(window, "velmorant");
   // The margins are the place: from the output's top left corner, whatever
   // panels reserve, as the clock clamps itself to the whole output.

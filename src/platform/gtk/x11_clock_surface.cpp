@@ -12,6 +12,11 @@ void X11ClockSurface::Prepare() {
   gtk_widget_set_double_buffered(window_, FALSE);
   G_GNUC_END_IGNORE_DEPRECATIONS
   KeepOutOfWindowSwitcher(window_);
+  // A dock, as window managers know panels and desktop widgets: Show
+  // Desktop leaves it shown (mutter, KWin, xfwm4, openbox alike), and it is
+  // placed where it asks, not where the window manager would put a new
+  // window.
+  gtk_window_set_type_hint(GTK_WINDOW(window_), GDK_WINDOW_TYPE_HINT_DOCK);
 }
 
 void X11ClockSurface::Place(const WindowPlacement& device) {
@@ -71,8 +76,11 @@ void X11ClockSurface::Settled() {
   placed_(actual);
 }
 
+// A dock with neither state sits over normal windows; below is what the
+// clock is when not On Top.
 void X11ClockSurface::SetStayOnTop(bool on_top) {
   gtk_window_set_keep_above(GTK_WINDOW(window_), on_top);
+  gtk_window_set_keep_below(GTK_WINDOW(window_), !on_top);
 }
 
 // Window coordinates are taken from the pointer's screen position and the
