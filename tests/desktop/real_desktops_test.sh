@@ -55,6 +55,7 @@ checks=(
   "show_desktop           xfce kde_x11 kde_wayland gnome_wayland gnome_x11"
   "tray_icon_listed       xfce kde_x11 kde_wayland gnome_wayland gnome_x11"
   "tray_raises_dialog     xfce kde_x11 gnome_wayland gnome_x11"
+  "tray_click_raises_dialog kde_wayland"
   "info_closes_on_click   xfce kde_x11 kde_wayland gnome_wayland gnome_x11"
   "persian_menu           xfce kde_x11 kde_wayland gnome_wayland gnome_x11"
 )
@@ -601,6 +602,63 @@ w.set_default_size(300, 200); w.show_all(); w.present(); Gtk.main()'
   wmctrl -i -c "$face"
   wait_for 10 no_dialogs || fail "the Face dialog closes" "still open"
 }
+# On Wayland the click itself, on the icon in Plasma's panel: Plasma asks
+# KWin for an activation token for it and hands it to the clock before
+# Activate, and only with it may a dialog come forward.
+kwin_active() { kwin_script 'say(workspace.activeClient ? workspace.activeClient.caption : "");'; }
+kwin_active_is() { [[ $(kwin_active) == "$1" ]]; }
+kwin_close() {  # caption
+  kwin_script "
+var all = workspace.clientList();
+for (var i = 0; i < all.length; i++) { if (all[i].caption == '$1') all[i].closeWindow(); }" >/dev/null
+}
+# The clock's icon is a blue disc in the panel along the bottom of the
+# screen: the rightmost, as the task manager's entries for its dialogs, left
+# of the tray, show it too.
+tray_icon_centre() {
+  shot panel || return 1
+  /usr/bin/convert "$shots/panel.png" -crop "${screen_w}x40+0+$((screen_h - 42))" +repage \
+    -depth 8 txt:- | awk -F'[,: ()]+' -v top=$((screen_h - 42)) '
+    NR > 1 && $3 < 80 && $5 > 110 && $5 - $3 > 60 {
+      x[n] = $1; y[n] = $2; n++
+      if ($1 > right) right = $1
+    }
+    END {
+      for (i = 0; i < n; i++) if (x[i] > right - 24) { m++; sx += x[i]; sy += y[i] }
+      if (m > 20) print int(sx / m), top + int(sy / m); else exit 1
+    }'
+}
+check_tray_click_raises_dialog() {
+  local x y w h face_title ix iy
+  read -r x y w h < <(clock_box)
+  xdotool mousemove $((x + w - 60)) $((y + h / 2)) click 3
+  if ! wait_for 5 menus_open 1; then fail "the Face dialog opens from the menu" "no menu"; return; fi
+  sleep 0.2
+  xdotool key Down Return
+  if ! wait_for 10 face_active; then fail "the Face dialog opens from the menu" "not active"; return; fi
+  face_title=$(kwin_active)
+  spawn "$work/other.log" env GDK_BACKEND=wayland /usr/bin/python3 -c '
+import gi; gi.require_version("Gtk", "3.0"); from gi.repository import Gtk
+w = Gtk.Window(title="velmorant-other"); w.connect("destroy", Gtk.main_quit)
+w.set_default_size(300, 200); w.show_all(); w.present(); Gtk.main()'
+  local other=$spawned
+  if ! wait_for 10 kwin_active_is velmorant-other; then
+    fail "a click on the tray icon brings the open dialog forward" "another window never took the focus"
+  elif ! read -r ix iy < <(tray_icon_centre); then
+    fail "a click on the tray icon brings the open dialog forward" "no icon in the panel"
+  else
+    xdotool mousemove "$ix" "$iy" click 1
+    if wait_for 10 kwin_active_is "$face_title"; then
+      pass "a click on the tray icon brings the open dialog forward"
+    else
+      fail "a click on the tray icon brings the open dialog forward" "active: $(kwin_active)"
+    fi
+  fi
+  kill "$other"
+  wait_exit "$other" 5
+  kwin_close "$face_title"
+}
+face_active() { [[ $(kwin_active) == *Face* ]]; }
 face_found() { face=$(dialogs | head -1); [[ -n $face ]]; }
 no_dialogs() { [[ -z $(dialogs) ]]; }
 dbus_in_session() { if [[ $desktop == gnome_* ]]; then gnome_run "$@"; else "$@"; fi; }

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "platform/gtk/gtk_text.h"
+#include "platform/gtk/wayland_window_state.h"
 
 namespace velmorant {
 namespace {
@@ -52,6 +53,9 @@ constexpr const char* kIntrospection = R"xml(<node>
     <method name="SecondaryActivate">
       <arg name="x" type="i" direction="in"/>
       <arg name="y" type="i" direction="in"/>
+    </method>
+    <method name="ProvideXdgActivationToken">
+      <arg name="token" type="s" direction="in"/>
     </method>
     <method name="Scroll">
       <arg name="delta" type="i" direction="in"/>
@@ -532,6 +536,13 @@ GVariant* SniTrayIcon::Property(const std::string& name) const {
 void SniTrayIcon::Call(const std::string& method, GVariant* parameters,
                        GDBusMethodInvocation* invocation) {
   if (method == "Scroll") return g_dbus_method_invocation_return_value(invocation, nullptr);
+  if (method == "ProvideXdgActivationToken") {
+    const gchar* token = nullptr;
+    g_variant_get(parameters, "(&s)", &token);
+    activation_token_ = token;
+    return g_dbus_method_invocation_return_value(invocation, nullptr);
+  }
+  const ActivationTokenForClick token(std::exchange(activation_token_, {}));
   gint32 x = 0;
   gint32 y = 0;
   g_variant_get(parameters, "(ii)", &x, &y);

@@ -95,6 +95,8 @@ class SniTrayIcon {
   std::string bus_name_;
   bool visible_ = false;
   SniToolTip tooltip_;
+  // From the host, for its next click only.
+  std::string activation_token_;
 
   bool name_owned_ = false;
   bool watcher_present_ = false;
