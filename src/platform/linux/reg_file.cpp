@@ -201,15 +201,24 @@ std::u16string DecodeUtf8(std::string_view bytes) {
   return text;
 }
 
-// UTF-8 text holds no NUL; UTF-16LE text of this format, mostly ASCII, has a
-// NUL in most of its odd bytes.
-bool LooksLikeUtf16Le(std::string_view bytes) {
-  std::size_t odd = 0;
-  std::size_t even = 0;
-  for (std::size_t i = 0; i < bytes.size(); ++i) {
-    if (bytes[i] == '\0') ++(i % 2 == 0 ? even : odd);
+// Without a byte order mark only a header line in UTF-16LE, as a tool that
+// drops the mark writes it, makes the file UTF-16: a count of NULs would let
+// one stray byte in UTF-8 text turn every line into nonsense.
+bool StartsWithUtf16LeHeader(std::string_view bytes) {
+  std::size_t i = 0;
+  while (i + 1 < bytes.size() && bytes[i + 1] == '\0' &&
+         (bytes[i] == '\r' || bytes[i] == '\n' || bytes[i] == ' ' || bytes[i] == '\t')) {
+    i += 2;
   }
-  return odd > even;
+  for (const std::u16string_view header : {kHeader, kOldHeader}) {
+    std::string encoded;
+    for (const char16_t c : header) {
+      encoded += static_cast<char>(c);
+      encoded += '\0';
+    }
+    if (bytes.substr(i).starts_with(encoded)) return true;
+  }
+  return false;
 }
 
 std::u16string DecodeText(std::string_view bytes) {
@@ -220,7 +229,7 @@ std::u16string DecodeText(std::string_view bytes) {
     text = DecodeUtf16Le(bytes.substr(kUtf16Mark.size()));
   } else if (bytes.starts_with(kUtf8Mark)) {
     text = DecodeUtf8(bytes.substr(kUtf8Mark.size()));
-  } else if (LooksLikeUtf16Le(bytes)) {
+  } else if (StartsWithUtf16LeHeader(bytes)) {
     text = DecodeUtf16Le(bytes);
   } else {
     text = DecodeUtf8(bytes);

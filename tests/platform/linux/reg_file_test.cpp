@@ -99,6 +99,7 @@ TEST(RegFile, ReadsEveryFormItAcceptsToTheSameValues) {
   } cases[] = {
       {"UTF-16LE with a mark, CR LF", "\xFF\xFE" + Utf16Le(joined(v5, u"\r\n"))},
       {"UTF-16LE without a mark", Utf16Le(joined(v5, u"\r\n"))},
+      {"REGEDIT4 in UTF-16LE without a mark", Utf16Le(joined(u"REGEDIT4", u"\r\n"))},
       {"UTF-16LE with a mark, LF", "\xFF\xFE" + Utf16Le(joined(v5, u"\n"))},
       {"UTF-8, CR LF", utf8_crlf},
       {"UTF-8 with a mark", "\xEF\xBB\xBF" + utf8_crlf},
@@ -166,6 +167,18 @@ TEST(RegFile, ALineItCannotReadCostsOnlyThatLine) {
                      "\r\n\"After\"=dword:00000002\r\n");
     EXPECT_EQ(content.skipped_lines, 1u) << line;
     EXPECT_EQ(content.document.Keys(), expected) << line;
+  }
+}
+
+// UTF-8 without a mark, a NUL at an odd or an even offset, in a comment or
+// a value: the file stays UTF-8.
+TEST(RegFile, AStrayNulCostsNoMoreThanItsLine) {
+  const std::string start = kHeader + kSection + "\"Before\"=dword:00000001\r\n";
+  for (const std::string& line : {"; x\0"s, ";  x\0"s, "\"P\"=\"\0\""s, "\"P\"=\"x\0\""s}) {
+    const RegFileContent content = ParseRegFile(start + line + "\r\n\"After\"=dword:00000002\r\n");
+    EXPECT_LE(content.skipped_lines, 1u) << line.size();
+    EXPECT_NE(content.document.Find(kRegFileKey, u"Before"), nullptr) << line.size();
+    EXPECT_NE(content.document.Find(kRegFileKey, u"After"), nullptr) << line.size();
   }
 }
 
