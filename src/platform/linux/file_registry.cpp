@@ -77,6 +77,11 @@ class FileRegistry::Key final : public RegistryKey {
   bool Write(std::u16string_view name, RegData data) {
     // A key deleted while this object was open stays deleted.
     if (!registry_.document_.KeyExists(path_)) return false;
+    // What the value holds, and the file held when last read or saved, is
+    // no change, and alone makes no save.
+    const RegData* now = Find(name);
+    const RegData* saved = registry_.base_.Find(path_, name);
+    if (now != nullptr && saved != nullptr && *now == data && *saved == data) return true;
     if (!registry_.document_.Set(path_, name, std::move(data))) return false;
     changed_ = true;
     return true;
@@ -188,6 +193,14 @@ FileRegistry::SaveStep FileRegistry::SaveTo(const std::string& target, bool fold
          std::to_string(bytes.size()) + " bytes, more than the " +
          std::to_string(kMaxRegFileBytes) + " that are read back; it is left as it is");
     return SaveStep::kFailed;
+  }
+  // The same bytes again would only risk putting another program's
+  // half-written file in place for good.
+  if (disk.exists && bytes == disk.bytes) {
+    base_ = std::move(document_);
+    document_ = std::move(merge.document);
+    TellMerge(merge.conflicts);
+    return SaveStep::kSaved;
   }
   if (theirs.skipped_lines > 0) {
     const std::string bad = file_path_ + std::string(kBadSuffix);

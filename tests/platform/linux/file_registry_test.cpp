@@ -167,6 +167,32 @@ TEST_F(FileRegistryTest, WritesWhenTheChangingKeyGoesAndOnlyThen) {
   EXPECT_EQ(ReadBytes(file_), by_hand);
 }
 
+// A rewrite of the same settings could rename another program's
+// half-written file into place: the file stays the very same file.
+TEST_F(FileRegistryTest, ASaveThatChangesNothingWritesNothing) {
+  const auto inode = [&] {
+    struct stat st {};
+    return ::stat(file_.c_str(), &st) == 0 ? st.st_ino : 0;
+  };
+  const std::string by_hand =
+      "REGEDIT4\n[HKEY_CURRENT_USER\\Software\\Brontavellicor\\Velmorant]\n\"Fx\"=dword:5\n";
+  WriteBytes(file_, by_hand);
+  const auto before = inode();
+  registry_.CreateKey(kSettingsKeyPath)->WriteDword(u"Fx", 5);
+  EXPECT_EQ(ReadBytes(file_), by_hand);
+  EXPECT_EQ(inode(), before);
+
+  // Another program already wrote what this one changes.
+  registry_.CreateKey(kSettingsKeyPath)->WriteDword(u"Fx", 6);
+  FileRegistry other(file_);
+  other.CreateKey(kSettingsKeyPath)->WriteDword(u"Fy", 7);
+  const std::string theirs = ReadBytes(file_);
+  const auto theirs_inode = inode();
+  registry_.CreateKey(kSettingsKeyPath)->WriteDword(u"Fy", 7);
+  EXPECT_EQ(inode(), theirs_inode);
+  EXPECT_EQ(ReadBytes(file_), theirs);
+}
+
 TEST_F(FileRegistryTest, KeepsWhatItDoesNotKnowWhenSaving) {
   WriteBytes(file_, kExample);
   std::unique_ptr<RegistryKey> key = registry_.OpenKey(kSettingsKeyPath);
