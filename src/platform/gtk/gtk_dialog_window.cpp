@@ -65,6 +65,7 @@ DialogWindow::DialogWindow(DialogWindowEvents events)
   signals_.Connect(window_.Get(), "destroy", G_CALLBACK(&DialogWindow::OnDestroy), this);
   signals_.Connect(window_.Get(), "realize", G_CALLBACK(&DialogWindow::OnRealize), this);
   signals_.Connect(window_.Get(), "focus-in-event", G_CALLBACK(&DialogWindow::OnFocusIn), this);
+  signals_.Connect(window_.Get(), "key-press-event", G_CALLBACK(&DialogWindow::OnKeyPress), this);
 }
 
 DialogWindow::~DialogWindow() {
@@ -94,6 +95,13 @@ gboolean DialogWindow::OnFocusIn(GtkWidget*, GdkEvent*, gpointer self) {
   auto* window = static_cast<DialogWindow*>(self);
   if (window->events_.activated) window->events_.activated();
   return FALSE;
+}
+
+// Escape closes a dialog as its close button does, as in any dialog box.
+gboolean DialogWindow::OnKeyPress(GtkWidget* widget, GdkEventKey* event, gpointer) {
+  if (event->keyval != GDK_KEY_Escape) return FALSE;
+  gtk_window_close(GTK_WINDOW(widget));
+  return TRUE;
 }
 
 int32_t ScreenPixelsPerInch(GdkScreen* screen) {

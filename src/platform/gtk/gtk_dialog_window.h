@@ -52,6 +52,7 @@ class DialogWindow {
   static void OnDestroy(GtkWidget*, gpointer self);
   static void OnRealize(GtkWidget* widget, gpointer self);
   static gboolean OnFocusIn(GtkWidget*, GdkEvent*, gpointer self);
+  static gboolean OnKeyPress(GtkWidget* widget, GdkEventKey* event, gpointer self);
 
   DialogWindowEvents events_;
   GObjectPtr<GtkWidget> window_;

@@ -328,5 +328,28 @@ TEST_F(GtkDialogsTest, InfoDialogIsReusedAndClosesOnFocusLoss) {
   EXPECT_NE(host_->InfoDialogWindow(), nullptr);
 }
 
+TEST_F(GtkDialogsTest, EscapeClosesEitherDialog) {
+  const std::function<GtkWindow*()> dialogs[] = {
+      [&] { return OpenFace().Window(); },
+      [&] {
+        host_->ShowInfoDialog(false);
+        return host_->InfoDialogWindow()->Window();
+      },
+  };
+  for (const auto& open : dialogs) {
+    GtkWindow* window = open();
+    Watch watched(GTK_WIDGET(window));
+    GdkEvent* event = gdk_event_new(GDK_KEY_PRESS);
+    event->key.window = GDK_WINDOW(g_object_ref(gtk_widget_get_window(GTK_WIDGET(window))));
+    event->key.keyval = GDK_KEY_Escape;
+    event->key.send_event = TRUE;
+    gtk_widget_event(GTK_WIDGET(window), event);
+    gdk_event_free(event);
+    EXPECT_TRUE(PumpUntil([&] { return !watched.Alive(); }));
+  }
+  EXPECT_EQ(host_->FaceDialogWindow(), nullptr);
+  EXPECT_EQ(host_->InfoDialogWindow(), nullptr);
+}
+
 }  // namespace
 }  // namespace velmorant
