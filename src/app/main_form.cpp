@@ -87,7 +87,7 @@ void MainForm::FormCreate() {
   settings.height = settings.width;
   settings.top = work_area.top;
   settings.left = work_area.left + work_area.width - settings.width;
-  velmorant::LoadSettings(desktop_.registry, settings);
+  settings_load_ = velmorant::LoadSettings(desktop_.registry, settings);
   desktop_.window.SetStayOnTop(settings.on_top);
   desktop_.menu.SetChecked(MenuItem::Stayontop1, settings.on_top);
   // Greyed, the item still shows what the user chose, which is saved as it was.
@@ -211,7 +211,7 @@ void MainForm::SaveSettings() {
   UntouchedAutoStart untouched;
   velmorant::SaveSettings(desktop_.registry,
                           auto_start_available_ ? desktop_.auto_start : untouched, settings,
-                          desktop_.system.ProgramPath());
+                          desktop_.system.ProgramPath(), settings_load_);
 }
 
 void MainForm::WMTimeChange() {

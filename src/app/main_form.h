@@ -5,6 +5,7 @@
 
 #include "app/ports/desktop.h"
 #include "app/ports/mouse_button.h"
+#include "app/settings_store.h"
 #include "calendar/language.h"
 #include "dialogs/face_dialog.h"
 #include "render/direct2d_renderer.h"
@@ -99,6 +100,7 @@ class MainForm final : public ClockPreview {
   bool composition_enabled_ = false;
   bool composition_query_loaded_ = false;
   bool auto_start_available_ = true;        // asked once, at creation
+  SettingsLoad settings_load_;              // what the stored settings gave at creation
   std::optional<bool> direct2d_supported_;  // asked once, then kept
 
   // Pointer state.

@@ -121,48 +121,70 @@ bool HasCurrentVersion(RegistryKey& key) {
   return text != nullptr && *text == kSettingsVersion;
 }
 
+// A value the load never looked at, and that this run left as the load did.
+bool UnknownAndUnchanged(Slot slot, const AppSettings& settings, const SettingsLoad& load) {
+  if (slot < load.looked_at) return false;
+  AppSettings now = settings;
+  AppSettings then = load.in_force;
+  return ToDword(StoredValues(now)[slot].target) == ToDword(StoredValues(then)[slot].target);
+}
+
 // Stops at the first failed write; the rest of the key is left as it was.
-void WriteValues(RegistryKey& key, const AppSettings& settings, std::u16string_view program_path) {
+// A stored value the load never looked at and the run did not change is kept;
+// one that is not there is written, so that the next load reads on past it.
+// Returns whether the stored "AutoRun" was kept.
+bool WriteValues(RegistryKey& key, const AppSettings& settings, std::u16string_view program_path,
+                 const SettingsLoad& load) {
   AppSettings copy = settings;
   const auto values = StoredValues(copy);
-  const auto write = [&](Slot slot) {
-    return key.WriteDword(values[slot].name, ToDword(values[slot].target));
+  const auto kept = [&](Slot slot) {
+    return UnknownAndUnchanged(slot, settings, load) &&
+           !std::holds_alternative<ValueAbsent>(key.ReadDword(values[slot].name));
   };
+  const auto write = [&](Slot slot) {
+    return kept(slot) || key.WriteDword(values[slot].name, ToDword(values[slot].target));
+  };
+  const bool auto_run_kept = kept(kAutoRun);
   if (!write(kAutoRun) || !key.WriteString(kPathName, program_path) ||
       !key.WriteString(kVersionName, kSettingsVersion)) {
-    return;
+    return auto_run_kept;
   }
   for (Slot slot : kSaveOrderAfterVersion) {
-    if (!write(slot)) return;
+    if (!write(slot)) break;
   }
+  return auto_run_kept;
 }
 
 }  // namespace
 
-void LoadSettings(Registry& registry, AppSettings& settings) {
+SettingsLoad LoadSettings(Registry& registry, AppSettings& settings) {
+  const auto done = [&](std::size_t looked_at) { return SettingsLoad{settings, looked_at}; };
   std::unique_ptr<RegistryKey> key = registry.OpenKey(kSettingsKeyPath);
-  if (key == nullptr) return;
+  if (key == nullptr) return done(kSlotCount);
   if (!HasCurrentVersion(*key)) {
     key.reset();
     registry.DeleteKey(kSettingsKeyPath);
-    return;
+    return done(kSlotCount);
   }
-  for (const StoredValue& value : StoredValues(settings)) {
-    const RegistryRead<int32_t> read = key->ReadDword(value.name);
+  const auto values = StoredValues(settings);
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    const RegistryRead<int32_t> read = key->ReadDword(values[i].name);
     const int32_t* dword = std::get_if<int32_t>(&read);
-    if (dword == nullptr) return;
-    FromDword(value.target, *dword);
+    if (dword == nullptr) return done(i + 1);
+    FromDword(values[i].target, *dword);
   }
+  return done(kSlotCount);
 }
 
 void SaveSettings(Registry& registry, AutoStartEntry& auto_start, const AppSettings& settings,
-                  std::u16string_view program_path) {
+                  std::u16string_view program_path, const SettingsLoad& load) {
+  bool auto_run_kept = UnknownAndUnchanged(kAutoRun, settings, load);
   if (std::unique_ptr<RegistryKey> key = registry.CreateKey(kSettingsKeyPath)) {
-    WriteValues(*key, settings, program_path);
+    auto_run_kept = WriteValues(*key, settings, program_path, load);
   }
   // Stored settings that could not be read said nothing of the entry: a
   // check mark at its default must not remove one the user made.
-  if (registry.LoadFailed()) return;
+  if (registry.LoadFailed() || auto_run_kept) return;
   if (settings.auto_run) {
     std::u16string command = u"\"";
     command.append(program_path);

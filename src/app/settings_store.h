@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -28,11 +29,24 @@ struct AppSettings {
 inline constexpr std::u16string_view kSettingsKeyPath = u"\\Software\\Brontavellicor\\Velmorant";
 inline constexpr std::u16string_view kSettingsVersion = u"2";
 
-// Reads the settings over the defaults already in `settings`.
-void LoadSettings(Registry& registry, AppSettings& settings);
+// What a load left in force. Reading stops at the first value it cannot
+// read: that value and those after it keep their defaults for the run, and
+// the ones after it were never looked at.
+struct SettingsLoad {
+  AppSettings in_force;
+  // How many values, in reading order, were read or found bad; the stored
+  // values past them are unknown to the program. All of them by default.
+  std::size_t looked_at = static_cast<std::size_t>(-1);
+};
 
-// Writes every setting, then makes the start-at-log-on entry follow auto_run.
+// Reads the settings over the defaults already in `settings`.
+SettingsLoad LoadSettings(Registry& registry, AppSettings& settings);
+
+// Writes the settings, then makes the start-at-log-on entry follow auto_run.
+// A value the load never looked at, still at what was in force after the
+// load, is not written: the default it runs with must not replace what is
+// stored. The bad value itself is written with the value in force.
 void SaveSettings(Registry& registry, AutoStartEntry& auto_start, const AppSettings& settings,
-                  std::u16string_view program_path);
+                  std::u16string_view program_path, const SettingsLoad& load = {});
 
 }  // namespace velmorant

@@ -262,6 +262,47 @@ TEST(SettingsSave, AFailedWriteSkipsTheRestButNotTheAutoStartEntry) {
   }
 }
 
+// A hand edit or an old tool stored one value as text: the run goes on with
+// defaults from there, but the save keeps every stored value the run never
+// read, unless the user changed it meanwhile (a drag), and mends the bad one.
+TEST(SettingsSave, ValuesAfterABadOneKeepWhatIsStoredUnlessChanged) {
+  struct Case {
+    const char* bad;
+    int32_t in_force;  // the bad value's default, written in its place
+  };
+  const FaceSettings defaults;
+  const Case cases[] = {{"Language", 2}, {"OnTop", 0}, {"BLB", defaults.BLB}, {"Sec", 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.bad);
+    const std::u16string bad(c.bad, c.bad + std::char_traits<char>::length(c.bad));
+    FakeRegistry reg;
+    StoreSample(reg);
+    reg.SetString(kStoreKey, bad, u"1");
+    FakeRegistry stored = reg;
+    AppSettings settings;
+    const SettingsLoad load = LoadSettings(reg, settings);
+    settings.left += 25;  // a drag
+    FakeAutoStart auto_start;
+    auto_start.command = u"set by the user";
+    SaveSettings(reg, auto_start, settings, kProgram, load);
+
+    EXPECT_EQ(reg.Dword(kStoreKey, bad), c.in_force);
+    EXPECT_EQ(reg.Dword(kStoreKey, u"Fx"), settings.left);
+    // Those read before it are written as read; "Hide" (stored as 7) as 1.
+    for (const std::u16string_view name :
+         {u"Language", u"OnTop", u"AutoRun", u"Fy", u"Fw", u"Fh", u"HandsColor", u"FrameColor",
+          u"SpotsColor", u"DotsColor", u"PinColor", u"SecColor", u"BKColor", u"BLB", u"BLT",
+          u"Frame", u"Spots", u"Dots", u"Sec"}) {
+      if (name == bad) continue;
+      EXPECT_EQ(reg.Dword(kStoreKey, name), stored.Dword(kStoreKey, name))
+          << std::string(name.begin(), name.end());
+    }
+    if (bad == u"Language" || bad == u"OnTop") {
+      EXPECT_EQ(auto_start.command, u"set by the user");  // AutoRun never read
+    }
+  }
+}
+
 TEST(SettingsSave, AFailedCreateKeyStillRemovesTheAutoStartEntry) {
   FakeRegistry reg;
   reg.fail_create_key = kStoreKey;
