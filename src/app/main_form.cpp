@@ -127,6 +127,9 @@ void MainForm::FormCreate() {
     desktop_.window.Show();
     FormShow();
   }
+  // What creation made of the stored settings (clamped, say) is saved at exit
+  // only, as before; later changes soon.
+  saved_ = CurrentSettings();
 }
 
 void MainForm::Rebuild() {
@@ -179,6 +182,24 @@ void MainForm::ClockTimerTimer() {
   ArmClockTimer();
   stages_.RenderTick();
   Flip();
+  SaveSoonIfChanged();
+}
+
+// Settings are saved a moment after they change, all changes of that moment
+// at once, and not while nothing changes: a tick only compares.
+void MainForm::SaveSoonIfChanged() {
+  // Armed once: a tick that re-armed it would put the save off for good.
+  if (save_armed_ || CurrentSettings() == saved_) return;
+  save_armed_ = true;
+  constexpr int32_t kSaveDelayMs = 1500;
+  desktop_.save_timer.SetInterval(kSaveDelayMs);
+  desktop_.save_timer.SetEnabled(true);
+}
+
+void MainForm::SaveTimerTimer() {
+  desktop_.save_timer.SetEnabled(false);
+  save_armed_ = false;
+  if (CurrentSettings() != saved_) SaveSettings();
 }
 
 void MainForm::FormDestroy() {
@@ -197,7 +218,7 @@ void MainForm::FormDestroy() {
   direct2d_renderer_.reset();
 }
 
-void MainForm::SaveSettings() {
+AppSettings MainForm::CurrentSettings() const {
   AppSettings settings;
   settings.language = static_cast<int32_t>(language_);
   settings.on_top = desktop_.window.IsStayOnTop();
@@ -208,10 +229,18 @@ void MainForm::SaveSettings() {
   settings.width = model_.placement.Fw;
   settings.height = model_.placement.Fh;
   settings.face = model_.settings;
+  return settings;
+}
+
+void MainForm::SaveSettings() {
+  desktop_.save_timer.SetEnabled(false);
+  save_armed_ = false;
+  const AppSettings settings = CurrentSettings();
   UntouchedAutoStart untouched;
   velmorant::SaveSettings(desktop_.registry,
                           auto_start_available_ ? desktop_.auto_start : untouched, settings,
                           desktop_.system.ProgramPath(), settings_load_);
+  saved_ = settings;
 }
 
 void MainForm::WMTimeChange() {
@@ -331,6 +360,7 @@ void MainForm::FormMouseUp(MouseButton button, int32_t x, int32_t y) {
         desktop_.menu.Popup(model_.placement.Fx + x, model_.placement.Fy + y);
     if (chosen) MenuCommand(*chosen);
   }
+  SaveSoonIfChanged();
 }
 
 void MainForm::FormMouseEnter() {
@@ -349,6 +379,7 @@ void MainForm::FormPointerLost() {
   if (!dragging_ && !resizing_) return;
   dragging_ = resizing_ = resize_moved_ = false;
   desktop_.window.SetCursor(PointerCursor::Hand);
+  SaveSoonIfChanged();
 }
 
 void MainForm::TrayIconMouseDown() {
@@ -405,6 +436,8 @@ void MainForm::MenuCommand(MenuItem item) {
       if (!auto_start_available_) break;  // greyed
       desktop_.menu.SetChecked(MenuItem::StartwithWindows1,
                                !desktop_.menu.IsChecked(MenuItem::StartwithWindows1));
+      // The log-on entry follows the check mark at once.
+      SaveSettings();
       break;
     case MenuItem::About1:
       desktop_.dialogs.ShowInfoDialog(composition_enabled_);
@@ -415,6 +448,7 @@ void MainForm::MenuCommand(MenuItem item) {
     case MenuItem::Languages1:
       break;
   }
+  SaveSoonIfChanged();
 }
 
 void MainForm::SetLanguage(LanguageId language) {

@@ -30,6 +30,8 @@ class MainForm final : public ClockPreview {
 
   // The clock timer's tick; the Face dialog runs it too after a change.
   void ClockTimerTimer() override;
+  // The save timer's: a change the user made is saved.
+  void SaveTimerTimer();
 
   // System messages.
   void WMPaint() { Flip(); }
@@ -78,6 +80,8 @@ class MainForm final : public ClockPreview {
  private:
   void FormShow();
   void FormHide();
+  AppSettings CurrentSettings() const;
+  void SaveSoonIfChanged();
   void AllocateBitmaps();
   void SelectRenderer();
   void ArmClockTimer();
@@ -101,6 +105,8 @@ class MainForm final : public ClockPreview {
   bool composition_query_loaded_ = false;
   bool auto_start_available_ = true;        // asked once, at creation
   SettingsLoad settings_load_;              // what the stored settings gave at creation
+  AppSettings saved_;                       // as last loaded or saved
+  bool save_armed_ = false;
   std::optional<bool> direct2d_supported_;  // asked once, then kept
 
   // Pointer state.

@@ -58,6 +58,7 @@ enum Slot : std::size_t {
   kSec,
   kSlotCount
 };
+static_assert(kSlotCount <= 32, "SettingsLoad::written has a bit for each value");
 
 std::array<StoredValue, kSlotCount> StoredValues(AppSettings& s) {
   FaceSettings& f = s.face;
@@ -123,7 +124,7 @@ bool HasCurrentVersion(RegistryKey& key) {
 
 // A value the load never looked at, and that this run left as the load did.
 bool UnknownAndUnchanged(Slot slot, const AppSettings& settings, const SettingsLoad& load) {
-  if (slot < load.looked_at) return false;
+  if (slot < load.looked_at || (load.written & (uint32_t{1} << slot)) != 0) return false;
   AppSettings now = settings;
   AppSettings then = load.in_force;
   return ToDword(StoredValues(now)[slot].target) == ToDword(StoredValues(then)[slot].target);
@@ -134,7 +135,7 @@ bool UnknownAndUnchanged(Slot slot, const AppSettings& settings, const SettingsL
 // one that is not there is written, so that the next load reads on past it.
 // Returns whether the stored "AutoRun" was kept.
 bool WriteValues(RegistryKey& key, const AppSettings& settings, std::u16string_view program_path,
-                 const SettingsLoad& load) {
+                 SettingsLoad& load) {
   AppSettings copy = settings;
   const auto values = StoredValues(copy);
   const auto kept = [&](Slot slot) {
@@ -142,7 +143,10 @@ bool WriteValues(RegistryKey& key, const AppSettings& settings, std::u16string_v
            !std::holds_alternative<ValueAbsent>(key.ReadDword(values[slot].name));
   };
   const auto write = [&](Slot slot) {
-    return kept(slot) || key.WriteDword(values[slot].name, ToDword(values[slot].target));
+    if (kept(slot)) return true;
+    if (!key.WriteDword(values[slot].name, ToDword(values[slot].target))) return false;
+    load.written |= uint32_t{1} << slot;
+    return true;
   };
   const bool auto_run_kept = kept(kAutoRun);
   if (!write(kAutoRun) || !key.WriteString(kPathName, program_path) ||
@@ -177,7 +181,13 @@ SettingsLoad LoadSettings(Registry& registry, AppSettings& settings) {
 }
 
 void SaveSettings(Registry& registry, AutoStartEntry& auto_start, const AppSettings& settings,
-                  std::u16string_view program_path, const SettingsLoad& load) {
+                  std::u16string_view program_path) {
+  SettingsLoad everything_read;
+  SaveSettings(registry, auto_start, settings, program_path, everything_read);
+}
+
+void SaveSettings(Registry& registry, AutoStartEntry& auto_start, const AppSettings& settings,
+                  std::u16string_view program_path, SettingsLoad& load) {
   bool auto_run_kept = UnknownAndUnchanged(kAutoRun, settings, load);
   if (std::unique_ptr<RegistryKey> key = registry.CreateKey(kSettingsKeyPath)) {
     auto_run_kept = WriteValues(*key, settings, program_path, load);

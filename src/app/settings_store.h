@@ -37,6 +37,9 @@ struct SettingsLoad {
   // How many values, in reading order, were read or found bad; the stored
   // values past them are unknown to the program. All of them by default.
   std::size_t looked_at = static_cast<std::size_t>(-1);
+  // Values past those that a save of this run has written since, one bit
+  // each in reading order: they hold this run's own, known values.
+  uint32_t written = 0;
 };
 
 // Reads the settings over the defaults already in `settings`.
@@ -47,6 +50,8 @@ SettingsLoad LoadSettings(Registry& registry, AppSettings& settings);
 // load, is not written: the default it runs with must not replace what is
 // stored. The bad value itself is written with the value in force.
 void SaveSettings(Registry& registry, AutoStartEntry& auto_start, const AppSettings& settings,
-                  std::u16string_view program_path, const SettingsLoad& load = {});
+                  std::u16string_view program_path);
+void SaveSettings(Registry& registry, AutoStartEntry& auto_start, const AppSettings& settings,
+                  std::u16string_view program_path, SettingsLoad& load);
 
 }  // namespace velmorant

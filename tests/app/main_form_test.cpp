@@ -54,6 +54,7 @@ struct ClockFixture {
   FakeSystem system;
   FakeWindow window;
   FakeTimer timer;
+  FakeTimer save_timer;
   FakeMenu menu;
   FakeTray tray;
   FakeRegistry registry;
@@ -62,8 +63,8 @@ struct ClockFixture {
   RecordingGdiPlus gdiplus;
   RecordingDirect2D direct2d;
   FakeDialogs dialogs;
-  Desktop desktop{clock,    system,     window,  timer,   menu,     tray,
-                  registry, auto_start, bitmaps, gdiplus, direct2d, dialogs};
+  Desktop desktop{clock,      system,  window,  timer,    save_timer, menu,   tray,
+                  registry,   auto_start, bitmaps, gdiplus, direct2d, dialogs};
   std::unique_ptr<MainForm> form;
 };
 
@@ -625,6 +626,58 @@ TEST(MainForm, StartAtLogOnIsGreyedWhereNoEntryCanStartTheProgram) {
     EXPECT_EQ(f.auto_start.calls, 0);
     EXPECT_EQ(f.auto_start.command, u"\"/opt/other/velmorant\"");
   }
+}
+
+// A change is saved a moment later, with any others of that moment, so that
+// a crash or a kill loses none; ticks alone write nothing.
+TEST(MainForm, ChangesAreSavedSoonAndTicksWriteNothing) {
+  ClockFixture f;
+  f.StoreHead();
+  f.StorePlace(100, 100, 400, 400);
+  MainForm& form = f.Start();
+  const std::size_t writes = f.registry.write_log.size();
+  for (int i = 0; i < 3; ++i) form.ClockTimerTimer();
+  EXPECT_FALSE(f.save_timer.enabled);
+  EXPECT_EQ(f.registry.write_log.size(), writes);
+
+  const struct {
+    const char* change;
+    std::function<void()> make;
+    std::u16string value;
+    int32_t saved;
+  } cases[] = {
+      {"a drag",
+       [&] {
+         form.FormMouseDown(MouseButton::Left, 10, 10);
+         form.FormMouseMove(30, 10);
+         form.FormMouseUp(MouseButton::Left, 30, 10);
+       },
+       u"Fx", 120},
+      {"a language", [&] { form.MenuCommand(MenuItem::Persian1); }, u"Language", 0},
+      {"a colour in the Face dialog",
+       [&] {
+         form.Model().settings.BKColor = 0x010203;
+         form.ClockTimerTimer();  // the dialog's redraw
+       },
+       u"BKColor", 0x010203},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.change);
+    c.make();
+    EXPECT_TRUE(f.save_timer.enabled);
+    EXPECT_EQ(f.save_timer.interval, 1500);
+    const std::size_t armed = f.save_timer.intervals_set.size();
+    form.ClockTimerTimer();  // a tick must not put the save off
+    EXPECT_EQ(f.save_timer.intervals_set.size(), armed);
+    EXPECT_NE(f.registry.Dword(kKey, c.value), c.saved);
+    form.SaveTimerTimer();
+    EXPECT_FALSE(f.save_timer.enabled);
+    EXPECT_EQ(f.registry.Dword(kKey, c.value), c.saved);
+  }
+  // The log-on entry follows its check mark at once.
+  form.MenuCommand(MenuItem::StartwithWindows1);
+  EXPECT_EQ(f.auto_start.command, u"\"" + f.system.path + u"\"");
+  EXPECT_EQ(f.registry.Dword(kKey, u"AutoRun"), 1);
 }
 
 TEST(MainForm, SaveThenLoadRestoresTheSameState) {

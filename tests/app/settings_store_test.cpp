@@ -280,7 +280,7 @@ TEST(SettingsSave, ValuesAfterABadOneKeepWhatIsStoredUnlessChanged) {
     reg.SetString(kStoreKey, bad, u"1");
     FakeRegistry stored = reg;
     AppSettings settings;
-    const SettingsLoad load = LoadSettings(reg, settings);
+    SettingsLoad load = LoadSettings(reg, settings);
     settings.left += 25;  // a drag
     FakeAutoStart auto_start;
     auto_start.command = u"set by the user";

@@ -144,4 +144,43 @@ else
   fail "a settings file that appears while the clock runs is not overwritten with defaults" "no window"
 fi
 
+# --- one value the clock cannot read ----------------------------------------------------
+# "OnTop" as text, as an old tool writes it: the run goes on with defaults
+# from there, but what the user set after it stays, and a drag is kept.
+write_users_settings
+sed -i 's/^"OnTop"=dword:00000000/"OnTop"="1"/' "$reg"
+launch bad-value env
+if await_clock; then
+  # From the default place, top right: the stored one is past the bad value.
+  drag 1 2 -10 0
+  end_clock
+  if [[ $exit_code == 0 ]] && users_kept &&
+    [[ $(reg_int Fx) == $((screen_w - screen_h / 2 - 20)) && $(reg_int OnTop) == 0 ]]; then
+    pass "a value that cannot be read loses none after it at exit, and a drag is saved"
+  else
+    fail "a value that cannot be read loses none after it at exit, and a drag is saved" \
+      "exit $exit_code; BKColor $(reg_int BKColor), Fx $(reg_int Fx), OnTop $(reg_value OnTop)"
+  fi
+else
+  fail "a value that cannot be read loses none after it at exit, and a drag is saved" "no window"
+fi
+
+# --- a kill after a change ---------------------------------------------------------------
+# A change is saved a moment after it is made: SIGKILL then loses nothing.
+write_users_settings
+launch killed env
+dragged_saved() { [[ $(reg_int Fx) == 30 ]]; }
+if await_clock; then
+  drag 1 3 10 0
+  if wait_for 5 dragged_saved; then
+    kill -KILL "$clock_pid"
+    wait_exit "$clock_pid" 10
+    pass "a drag is saved within seconds, before any exit"
+  else
+    fail "a drag is saved within seconds, before any exit" "Fx $(reg_int Fx)"
+  fi
+else
+  fail "a drag is saved within seconds, before any exit" "no window"
+fi
+
 exit 0

@@ -21,6 +21,9 @@ struct Desktop {
   SystemFacts& system;
   ClockWindow& window;
   ClockTimer& timer;
+  // Fires once, a moment after the user changed a setting: the change is
+  // saved then, in case the program never exits cleanly.
+  ClockTimer& save_timer;
   PopupMenu& menu;
   TrayIcon& tray;
   Registry& registry;

@@ -70,6 +70,7 @@ class GtkClockApp {
             },
         }),
         timer_([this] { form_->ClockTimerTimer(); }),
+        save_timer_([this] { form_->SaveTimerTimer(); }),
         tray_(app_icon_.get(), menu_,
               {
                   .press = [this] { form_->TrayIconMouseDown(); },
@@ -82,8 +83,9 @@ class GtkClockApp {
         registry_(FileRegistry::FromEnvironment()),
         auto_start_(AutoStartFile::FromEnvironment()) {
     SetDefaultWindowIcon();
-    const Desktop desktop{clock_,    system_,     window_,  timer_,   menu_,     tray_,
-                          registry_, auto_start_, bitmaps_, gdiplus_, direct2d_, relay_};
+    const Desktop desktop{clock_,       system_, window_,     timer_,   save_timer_,
+                          menu_,        tray_,   registry_,   auto_start_, bitmaps_,
+                          gdiplus_,     direct2d_, relay_};
     form_ = std::make_unique<MainForm>(desktop);
     dialogs_ = std::make_unique<GtkDialogHost>(form_->Model().settings, *form_, app_icon_.get(),
                                                maker_icon_.get(),
@@ -222,6 +224,7 @@ class GtkClockApp {
   ZoneChangeWatch zone_watch_;
   GtkClockWindow window_;
   GtkClockTimer timer_;
+  GtkClockTimer save_timer_;
   GtkPopupMenu menu_;
   GtkTrayChooser tray_;
   FileRegistry registry_;

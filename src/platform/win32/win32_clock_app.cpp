@@ -80,11 +80,16 @@ class Win32ClockApp {
                         [this] {
                           if (created_) form_->ClockTimerTimer();
                         },
+                    .save_timer =
+                        [this] {
+                          if (created_) form_->SaveTimerTimer();
+                        },
                     .tray = [this](LPARAM message) { tray_->OnMessage(message); },
                     .taskbar_created = [this] { tray_->Readd(); },
                     .close = [this] { Quit(); },
                 }),
         timer_(window_.Handle()),
+        save_timer_(window_.Handle(), Win32ClockTimer::kSaveTimerId),
         menu_(window_.Handle()),
         tray_(std::make_unique<Win32TrayIcon>(
             window_.Handle(), app_icon_.Get(),
@@ -98,8 +103,9 @@ class Win32ClockApp {
                       if (created_) form_->TrayIconShownChanged();
                     },
             })) {
-    const Desktop desktop{clock_,    system_,     window_,  timer_,   menu_,     *tray_,
-                          registry_, auto_start_, bitmaps_, gdiplus_, *direct2d_, relay_};
+    const Desktop desktop{clock_,   system_, window_,     timer_,   save_timer_,
+                          menu_,    *tray_,  registry_,   auto_start_, bitmaps_,
+                          gdiplus_, *direct2d_, relay_};
     form_ = std::make_unique<MainForm>(desktop);
     dialogs_ = std::make_unique<Win32DialogHost>(instance_, form_->Model().settings, *form_);
     relay_.Attach(dialogs_.get());
@@ -143,6 +149,7 @@ class Win32ClockApp {
   Win32AutoStart auto_start_;
   Win32ClockWindow window_;
   Win32ClockTimer timer_;
+  Win32ClockTimer save_timer_;
   Win32PopupMenu menu_;
   std::unique_ptr<Win32TrayIcon> tray_;
   DialogRelay relay_;

@@ -7,14 +7,16 @@
 namespace velmorant {
 
 Win32ClockTimer::~Win32ClockTimer() {
-  if (enabled_) ::KillTimer(window_, kClockTimerId);
+  if (enabled_) ::KillTimer(window_, id_);
 }
 
 // SetTimer on a running timer replaces it: the period starts again from now.
 void Win32ClockTimer::Arm() {
-  if (::SetTimer(window_, kClockTimerId, static_cast<UINT>(std::max(interval_, 1)), nullptr) == 0) {
-    ReportFailure(L"could not set the clock's timer: the hands stand still", ::GetLastError());
-  }
+  if (::SetTimer(window_, id_, static_cast<UINT>(std::max(interval_, 1)), nullptr) != 0) return;
+  ReportFailure(id_ == kClockTimerId ? L"could not set the clock's timer: the hands stand still"
+                                     : L"could not set the timer that saves changed settings: "
+                                       L"they are saved at exit",
+                ::GetLastError());
 }
 
 void Win32ClockTimer::SetInterval(int32_t milliseconds) {
@@ -28,7 +30,7 @@ void Win32ClockTimer::SetEnabled(bool enabled) {
   if (enabled) {
     Arm();
   } else {
-    ::KillTimer(window_, kClockTimerId);
+    ::KillTimer(window_, id_);
   }
 }
 

@@ -7,12 +7,13 @@
 namespace velmorant {
 
 // SetTimer on the clock window; the window routes WM_TIMER with kClockTimerId
-// to the clock's tick.
+// to the clock's tick, and with kSaveTimerId to the save of changed settings.
 class Win32ClockTimer final : public ClockTimer {
  public:
   static constexpr UINT_PTR kClockTimerId = 1;
+  static constexpr UINT_PTR kSaveTimerId = 2;
 
-  explicit Win32ClockTimer(HWND window) : window_(window) {}
+  explicit Win32ClockTimer(HWND window, UINT_PTR id = kClockTimerId) : window_(window), id_(id) {}
   ~Win32ClockTimer() override;
   Win32ClockTimer(const Win32ClockTimer&) = delete;
   Win32ClockTimer& operator=(const Win32ClockTimer&) = delete;
@@ -26,6 +27,7 @@ class Win32ClockTimer final : public ClockTimer {
   void Arm();
 
   HWND window_;
+  UINT_PTR id_;
   int32_t interval_ = 1000;
   bool enabled_ = false;
 };

@@ -186,6 +186,7 @@ LRESULT Win32ClockWindow::Handle(HWND window, UINT message, WPARAM w, LPARAM l) 
       return 1;
     case WM_TIMER:
       if (w == Win32ClockTimer::kClockTimerId) Call(events_.timer);
+      if (w == Win32ClockTimer::kSaveTimerId) Call(events_.save_timer);
       return 0;
     case WM_QUERYENDSESSION:
       return TRUE;

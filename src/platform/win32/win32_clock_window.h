@@ -29,6 +29,7 @@ struct ClockWindowEvents {
   std::function<void()> display_change;
   std::function<void()> composition_change;
   std::function<void()> timer;
+  std::function<void()> save_timer;
   std::function<void(LPARAM)> tray;  // the tray icon's callback message
   std::function<void()> taskbar_created;
   std::function<void()> close;  // the user or the system asks the program to end
