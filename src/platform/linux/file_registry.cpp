@@ -145,6 +145,11 @@ void FileRegistry::LoadOnce() {
   }
   if (!head.exists) return;
   RegFileContent content = ParseRegFile(head.bytes);
+  if (content.cut) {
+    Tell("velmorant: the settings file " + file_path_ +
+         " is larger than the clock reads; it reads the start only, and before it next saves, "
+         "keeps the file as it was in " + file_path_ + std::string(kBadSuffix));
+  }
   base_ = content.document;
   document_ = std::move(content.document);
 }

@@ -221,16 +221,19 @@ bool StartsWithUtf16LeHeader(std::string_view bytes) {
   return false;
 }
 
-std::u16string DecodeText(std::string_view bytes) {
-  const bool cut = bytes.size() > kMaxRegFileBytes;
-  bytes = bytes.substr(0, kMaxRegFileBytes);
+// `cut` tells whether the end of the file was left unread.
+std::u16string DecodeText(std::string_view bytes, bool& cut) {
+  const bool utf16 = bytes.starts_with(kUtf16Mark) || StartsWithUtf16LeHeader(bytes);
+  const std::size_t limit = utf16 ? kMaxRegFileBytes : kMaxUtf8RegFileBytes;
+  cut = bytes.size() > limit;
+  bytes = bytes.substr(0, limit);
   std::u16string text;
   if (bytes.starts_with(kUtf16Mark)) {
     text = DecodeUtf16Le(bytes.substr(kUtf16Mark.size()));
+  } else if (utf16) {
+    text = DecodeUtf16Le(bytes);
   } else if (bytes.starts_with(kUtf8Mark)) {
     text = DecodeUtf8(bytes.substr(kUtf8Mark.size()));
-  } else if (StartsWithUtf16LeHeader(bytes)) {
-    text = DecodeUtf16Le(bytes);
   } else {
     text = DecodeUtf8(bytes);
   }
@@ -599,8 +602,11 @@ std::vector<RegKey> RegDocument::Keys() const {
 }
 
 RegFileContent ParseRegFile(std::string_view bytes) {
-  const std::u16string text = DecodeText(bytes);
-  return RegFileParser(text).Run();
+  bool cut = false;
+  const std::u16string text = DecodeText(bytes, cut);
+  RegFileContent content = RegFileParser(text).Run();
+  content.cut = cut;
+  return content;
 }
 
 std::string FormatRegFile(const RegDocument& document) {

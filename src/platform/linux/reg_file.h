@@ -16,9 +16,12 @@ namespace velmorant {
 
 // Anything past this is not a file this program wrote or a user edited; it is
 // not read. A save that would write more is refused, so that the program never
-// writes a file it cannot read back whole: a file read in UTF-8 may double in
-// size when it is written in UTF-16, and stays well within this.
+// writes a file it cannot read back whole.
 inline constexpr std::size_t kMaxRegFileBytes = std::size_t{4} << 20;
+// A file in UTF-8 is read up to a third of that: written in UTF-16 each of
+// its bytes may take two, and a line that ends in LF alone gains a CR, so
+// whatever is read of it can be saved.
+inline constexpr std::size_t kMaxUtf8RegFileBytes = kMaxRegFileBytes / 3;
 
 // A value of a type other than REG_DWORD and REG_SZ, kept as its bytes so
 // that it is written back as it was read.
@@ -109,12 +112,14 @@ struct RegFileContent {
   // section line, the values under it; a missing header, a line that is not
   // text in the file's encoding, and a cut-off end count too.
   std::size_t skipped_lines = 0;
+  // The file was larger than is read: its end was left unread.
+  bool cut = false;
 };
 
 // Reads every line it can; a line starting with ';' is a comment. Takes UTF-16LE with or without a byte order mark
-// (without one, it is known by its NUL high bytes), UTF-8 with or without one;
+// (without one, it is known by its header line), UTF-8 with or without one;
 // CR LF, LF or CR line ends; the version 5 header or REGEDIT4. Only the first
-// kMaxRegFileBytes are read.
+// kMaxRegFileBytes (kMaxUtf8RegFileBytes in UTF-8) are read.
 RegFileContent ParseRegFile(std::string_view bytes);
 
 // The document as regedit exports it: UTF-16LE with a byte order mark, the

@@ -349,21 +349,25 @@ TEST_F(FileRegistryTest, NeverWritesAFileItCannotReadBackWhole) {
     return expected.Keys();
   }());
 
-  // One that would outgrow what is read is left as it is, and said so.
-  const std::string huge = padded_file(kMaxRegFileBytes / 2 / 48 + 1000);
-  ASSERT_LE(huge.size(), kMaxRegFileBytes);
+  // A file in UTF-8 past what is read of one: its start is read, and that is
+  // said at start; the save writes what was read, and keeps the file as it
+  // was beside it.
+  const std::string huge = padded_file(kMaxUtf8RegFileBytes / 48 + 1000);
   WriteBytes(file_, huge);
+  ::testing::internal::CaptureStderr();
   FileRegistry registry(file_);
   AppSettings settings;
   LoadSettings(registry, settings);
+  const std::string told_at_start = ::testing::internal::GetCapturedStderr();
+  EXPECT_NE(told_at_start.find("larger than the clock reads"), std::string::npos)
+      << told_at_start;
   settings.language = 0;
-  ::testing::internal::CaptureStderr();
   FakeAutoStart auto_start;
   SaveSettings(registry, auto_start, settings, u"/usr/bin/velmorant");
-  const std::string told = ::testing::internal::GetCapturedStderr();
-  EXPECT_EQ(ReadBytes(file_), huge);
-  EXPECT_EQ(LinesIn(told), 1u) << told;
-  EXPECT_NE(told.find("is not saved"), std::string::npos) << told;
+  EXPECT_EQ(ReadBytes(file_ + ".bad"), huge);
+  EXPECT_LE(ReadBytes(file_).size(), kMaxRegFileBytes);
+  EXPECT_NE(ParseFile(file_).Find(kFileKey, u"Language"), nullptr);
+  EXPECT_EQ(NextStartReads(file_).language, 0);
 }
 
 // A user pins settings by making the file read-only; other permissions the
@@ -456,6 +460,7 @@ TEST_F(FileRegistryTest, LoadsWhatItCanReadAndKeepsAFileWithBadLinesAsABadCopy) 
     std::string bytes;
     std::size_t values_read;  // of kStored, in loading order
     bool bad_copy;
+    bool too_large = false;  // told at start as well
   } cases[] = {
       {"as written", as_written, 21, false},
       {"six hex digits", WithLine("\"BKColor\"", "\"BKColor\"=dword:070707"), 21, false},
@@ -470,7 +475,7 @@ TEST_F(FileRegistryTest, LoadsWhatItCanReadAndKeepsAFileWithBadLinesAsABadCopy) 
        WithLine("[HKEY_CURRENT_USER\\Software\\Brontavellicor",
                 "[HKEY_CURRENT_USER\\Software\\Brontavellicor\\Velmorant"),
        0, true},
-      {"over 1 MiB", as_written + ";" + std::string(kMaxRegFileBytes, 'x'), 21, true},
+      {"over the limit", as_written + ";" + std::string(kMaxRegFileBytes, 'x'), 21, true, true},
       {"cut off", as_written.substr(0, as_written.size() - 4), 21, true},
       {"not a settings file", "\x89PNG\r\n\x1A\n", 0, true},
   };
@@ -491,7 +496,8 @@ TEST_F(FileRegistryTest, LoadsWhatItCanReadAndKeepsAFileWithBadLinesAsABadCopy) 
     // one before.
     if (c.bad_copy) last_bad = c.bytes;
     EXPECT_EQ(ReadBytes(bad), last_bad) << c.what;
-    EXPECT_EQ(LinesIn(told), c.bad_copy ? 1u : 0u) << c.what << ": " << told;
+    EXPECT_EQ(LinesIn(told), (c.bad_copy ? 1u : 0u) + (c.too_large ? 1u : 0u))
+        << c.what << ": " << told;
     if (c.bad_copy) {
       EXPECT_NE(told.find(bad), std::string::npos) << told;
       EXPECT_EQ(ModeOf(bad), 0600u);

@@ -418,11 +418,13 @@ TEST(RegFile, ReadsALargeFileInLinearTime) {
   // again for every value took minutes.
   std::string path = "HKEY_CURRENT_USER";
   while (path.size() < 400'000) path += "\\Software";
-  std::string text = kHeader + "[" + path + "]\r\n";
+  std::string ascii = kHeader + "[" + path + "]\r\n";
   std::size_t values = 0;
-  while (text.size() < kMaxRegFileBytes - 64) {
-    text += "\"v" + std::to_string(values++) + "\"=dword:1\r\n";
+  while (ascii.size() < kMaxRegFileBytes / 2 - 64) {
+    ascii += "\"v" + std::to_string(values++) + "\"=dword:1\r\n";
   }
+  // In UTF-16, as the program writes it, for the most it reads.
+  const std::string text = "\xFF\xFE" + Utf16Le(ToUtf16(ascii));
   // The program's processor time, which other tests running beside this one
   // do not lengthen as they do the time on the wall.
   const std::clock_t start = std::clock();
