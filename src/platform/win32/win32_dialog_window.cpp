@@ -131,6 +131,11 @@ LRESULT DialogWindow::Route(HWND window, UINT message, WPARAM wparam, LPARAM lpa
 // Every path ends in the tail call: closing destroys the window from inside
 // DefWindowProcW, and with it, maybe, this object.
 LRESULT DialogWindow::Dispatch(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+  // Escape, which IsDialogMessage turns into IDCANCEL, closes the dialog as
+  // its close button does.
+  if (message == WM_COMMAND && LOWORD(wparam) == IDCANCEL && HIWORD(wparam) == 0) {
+    return Dispatch(window, WM_CLOSE, 0, 0);
+  }
   if (message == WM_ACTIVATE && LOWORD(wparam) != WA_INACTIVE && events_.activated) {
     events_.activated();
   }

@@ -495,6 +495,24 @@ TEST_F(Win32DialogsTest, FaceDialogIsReusedThenRebuiltAfterClosing) {
   EXPECT_THAT(preview_.calls, IsEmpty());
 }
 
+// Escape reaches a dialog through IsDialogMessage, as from the keyboard.
+TEST_F(Win32DialogsTest, EscapeClosesEitherDialog) {
+  const std::function<HWND()> dialogs[] = {
+      [&] { return OpenFace().Window(); },
+      [&] { return OpenInfo().Window(); },
+  };
+  for (const auto& open : dialogs) {
+    const HWND window = open();
+    SetForegroundWindow(window);
+    SetFocus(window);
+    MSG escape{window, WM_KEYDOWN, VK_ESCAPE, 0x00010001, 0, {}};
+    if (!host_->IsDialogMessage(escape)) DispatchMessageW(&escape);
+    EXPECT_TRUE(PumpUntil([&] { return !IsWindow(window); }));
+  }
+  EXPECT_EQ(host_->FaceDialogWindow(), nullptr);
+  EXPECT_EQ(host_->InfoDialogWindow(), nullptr);
+}
+
 TEST_F(Win32DialogsTest, InfoDialogPaintsItsLabelsAndIconsInPlace) {
   Win32InfoDialog& info = OpenInfo();
   const int32_t ppi = info.PixelsPerInch();
