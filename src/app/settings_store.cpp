@@ -133,9 +133,11 @@ bool UnknownAndUnchanged(Slot slot, const AppSettings& settings, const SettingsL
 // Stops at the first failed write; the rest of the key is left as it was.
 // A stored value the load never looked at and the run did not change is kept;
 // one that is not there is written, so that the next load reads on past it.
-// Returns whether the stored "AutoRun" was kept.
-bool WriteValues(RegistryKey& key, const AppSettings& settings, std::u16string_view program_path,
-                 SettingsLoad& load) {
+enum class AutoRunWrite { kKept, kWritten, kFailed };
+
+// Returns what became of "AutoRun".
+AutoRunWrite WriteValues(RegistryKey& key, const AppSettings& settings,
+                         std::u16string_view program_path, SettingsLoad& load) {
   AppSettings copy = settings;
   const auto values = StoredValues(copy);
   const auto kept = [&](Slot slot) {
@@ -148,15 +150,20 @@ bool WriteValues(RegistryKey& key, const AppSettings& settings, std::u16string_v
     load.written |= uint32_t{1} << slot;
     return true;
   };
-  const bool auto_run_kept = kept(kAutoRun);
-  if (!write(kAutoRun) || !key.WriteString(kPathName, program_path) ||
+  if (kept(kAutoRun)) {
+    // Nothing of it is written, but the rest is.
+  } else if (!write(kAutoRun)) {
+    return AutoRunWrite::kFailed;
+  }
+  const AutoRunWrite auto_run = kept(kAutoRun) ? AutoRunWrite::kKept : AutoRunWrite::kWritten;
+  if (!key.WriteString(kPathName, program_path) ||
       !key.WriteString(kVersionName, kSettingsVersion)) {
-    return auto_run_kept;
+    return auto_run;
   }
   for (Slot slot : kSaveOrderAfterVersion) {
     if (!write(slot)) break;
   }
-  return auto_run_kept;
+  return auto_run;
 }
 
 }  // namespace
@@ -189,13 +196,25 @@ void SaveSettings(Registry& registry, AutoStartEntry& auto_start, const AppSetti
 void SaveSettings(Registry& registry, AutoStartEntry& auto_start, const AppSettings& settings,
                   std::u16string_view program_path, SettingsLoad& load) {
   bool auto_run_kept = UnknownAndUnchanged(kAutoRun, settings, load);
+  bool auto_run = settings.auto_run;
   if (std::unique_ptr<RegistryKey> key = registry.CreateKey(kSettingsKeyPath)) {
-    auto_run_kept = WriteValues(*key, settings, program_path, load);
+    const AutoRunWrite written = WriteValues(*key, settings, program_path, load);
+    auto_run_kept = written == AutoRunWrite::kKept;
+    key.reset();  // saved as it goes
+    // The entry follows what the store holds now: another copy's save (on
+    // another display) may have left its own choice there, which the merge
+    // of the settings file keeps.
+    if (written == AutoRunWrite::kWritten) {
+      if (std::unique_ptr<RegistryKey> saved = registry.OpenKey(kSettingsKeyPath)) {
+        const RegistryRead<int32_t> stored = saved->ReadDword(u"AutoRun");
+        if (const int32_t* value = std::get_if<int32_t>(&stored)) auto_run = *value != 0;
+      }
+    }
   }
   // Stored settings that could not be read said nothing of the entry: a
   // check mark at its default must not remove one the user made.
   if (registry.LoadFailed() || auto_run_kept) return;
-  if (settings.auto_run) {
+  if (auto_run) {
     std::u16string command = u"\"";
     command.append(program_path);
     command += u'"';

@@ -37,10 +37,14 @@ std::optional<std::u16string> PathInFile(std::u16string_view path) {
 
 class FileRegistry::Key final : public RegistryKey {
  public:
-  Key(FileRegistry& registry, std::u16string path, bool changed)
-      : registry_(registry), path_(std::move(path)), changed_(changed) {}
+  // A key opened to write is saved when it goes, changed or not: the save
+  // takes in what another program saved meanwhile (and writes only when this
+  // program has something to add), so that what is read after it is what
+  // the file holds.
+  Key(FileRegistry& registry, std::u16string path, bool to_write)
+      : registry_(registry), path_(std::move(path)), to_write_(to_write) {}
   ~Key() override {
-    if (changed_) registry_.Save();
+    if (to_write_ || changed_) registry_.Save();
   }
   Key(const Key&) = delete;
   Key& operator=(const Key&) = delete;
@@ -78,7 +82,7 @@ class FileRegistry::Key final : public RegistryKey {
     // A key deleted while this object was open stays deleted.
     if (!registry_.document_.KeyExists(path_)) return false;
     // What the value holds, and the file held when last read or saved, is
-    // no change, and alone makes no save.
+    // no change.
     const RegData* now = Find(name);
     const RegData* saved = registry_.base_.Find(path_, name);
     if (now != nullptr && saved != nullptr && *now == data && *saved == data) return true;
@@ -89,7 +93,8 @@ class FileRegistry::Key final : public RegistryKey {
 
   FileRegistry& registry_;
   std::u16string path_;
-  bool changed_;
+  bool to_write_;
+  bool changed_ = false;
 };
 
 FileRegistry::FileRegistry(std::string file_path) : file_path_(std::move(file_path)) {}
@@ -114,10 +119,9 @@ std::unique_ptr<RegistryKey> FileRegistry::CreateKey(std::u16string_view path) {
     return nullptr;
   }
   LoadOnce();
-  const bool added = !document_.KeyExists(*full);
-  if (added) document_.AddKey(*full);
+  if (!document_.KeyExists(*full)) document_.AddKey(*full);
   // A new key is written when its object goes, even with no values.
-  return std::make_unique<Key>(*this, std::move(*full), added);
+  return std::make_unique<Key>(*this, std::move(*full), true);
 }
 
 bool FileRegistry::DeleteKey(std::u16string_view path) {
@@ -199,9 +203,10 @@ FileRegistry::SaveStep FileRegistry::SaveTo(const std::string& target, bool fold
          std::to_string(kMaxRegFileBytes) + " that are read back; it is left as it is");
     return SaveStep::kFailed;
   }
-  // The same bytes again would only risk putting another program's
-  // half-written file in place for good.
-  if (disk.exists && bytes == disk.bytes) {
+  // Nothing of this program's to add: writing would only risk putting another
+  // program's half-written file in place for good, or reformat a file edited
+  // by hand.
+  if (disk.exists && (bytes == disk.bytes || merge.document.Keys() == theirs.document.Keys())) {
     base_ = std::move(document_);
     document_ = std::move(merge.document);
     TellMerge(merge.conflicts);

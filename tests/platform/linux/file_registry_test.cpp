@@ -193,6 +193,38 @@ TEST_F(FileRegistryTest, ASaveThatChangesNothingWritesNothing) {
   EXPECT_EQ(ReadBytes(file_), theirs);
 }
 
+// Two clocks on two displays share the file: the log-on entry follows what
+// the file holds after each one's save, not the exiting clock's memory.
+TEST_F(FileRegistryTest, TheLogOnEntryFollowsTheFileAfterTheSave) {
+  for (const bool ticked : {true, false}) {
+    SCOPED_TRACE(ticked ? "B ticks Auto Run" : "B clears it");
+    std::filesystem::remove_all(folder_);
+    {
+      FileRegistry first(file_);
+      AppSettings settings;
+      settings.auto_run = !ticked;
+      FakeAutoStart unused;
+      SaveSettings(first, unused, settings, u"/usr/bin/velmorant");
+    }
+    FileRegistry a(file_);
+    FileRegistry b(file_);
+    AppSettings a_settings;
+    AppSettings b_settings;
+    SettingsLoad a_load = LoadSettings(a, a_settings);
+    SettingsLoad b_load = LoadSettings(b, b_settings);
+    FakeAutoStart entry;
+    b_settings.auto_run = ticked;
+    SaveSettings(b, entry, b_settings, u"/usr/bin/velmorant", b_load);
+    EXPECT_EQ(entry.command.has_value(), ticked);
+    SaveSettings(a, entry, a_settings, u"/usr/bin/velmorant", a_load);  // A exits unchanged
+    FileRegistry next_start(file_);
+    AppSettings next;
+    LoadSettings(next_start, next);
+    EXPECT_EQ(next.auto_run, ticked);
+    EXPECT_EQ(entry.command.has_value(), ticked);
+  }
+}
+
 TEST_F(FileRegistryTest, KeepsWhatItDoesNotKnowWhenSaving) {
   WriteBytes(file_, kExample);
   std::unique_ptr<RegistryKey> key = registry_.OpenKey(kSettingsKeyPath);
@@ -254,9 +286,11 @@ TEST_F(FileRegistryTest, ValuesItCouldNotReadAtStartAreNotOverwrittenByDefaults)
     EXPECT_EQ(NextStartReads(file_), LoadedFirst(kStored.size()));
     EXPECT_TRUE(ParseFile(file_).KeyExists(u"HKEY_CURRENT_USER\\Software\\Other"));
     if (missing_at_start) {
-      // A file that was not there held nothing to lose: the entry follows the
-      // settings as usual, and a newer file is merged without a word of loss.
-      EXPECT_FALSE(auto_start.command.has_value());
+      // A file that was not there held nothing to lose: a newer file is merged
+      // without a word of loss, and the entry follows what it holds after the
+      // save, Auto Run on.
+      EXPECT_EQ(auto_start.command, u"\"/usr/bin/velmorant\"");
+      EXPECT_GT(auto_start.calls, 0);
     } else {
       EXPECT_EQ(auto_start.calls, 0);
       EXPECT_EQ(LinesIn(told), 2u) << told;  // at start, and at the save
