@@ -105,8 +105,9 @@ struct LockPlace {
   bool ours_to_make = true;  // $XDG_RUNTIME_DIR is the session's to make
 };
 
-// Where the lock may live, best first. Each start walks the same list, so
-// two starts meet in the first place that works for both.
+// Where the lock may live, best first. A start takes the lock in every place
+// that works: two starts whose environments name different places (one has
+// no runtime folder, another temporary folder) still meet in one of them.
 std::vector<LockPlace> LockPlaces(const std::string& file_name) {
   std::vector<LockPlace> places;
   const std::string runtime = Environment("XDG_RUNTIME_DIR");
@@ -120,6 +121,24 @@ std::vector<LockPlace> LockPlaces(const std::string& file_name) {
     places.push_back({cache + "/velmorant", file_name + "@" + FileNamePart(MachineName())});
   }
   return places;
+}
+
+// The names of the display the clock shows on, each as a lock file name: the
+// X display, and the Wayland socket (a relative name is in the runtime
+// folder). A start locks every one it knows, so that two starts on one
+// desktop meet even when one of them was given one name only.
+std::vector<std::string> LockNames(std::u16string_view name) {
+  const std::string base = FileNamePart(ToUtf8(name));
+  std::vector<std::string> names;
+  if (std::string socket = Environment("WAYLAND_DISPLAY"); !socket.empty()) {
+    if (!socket.starts_with('/')) socket = Environment("XDG_RUNTIME_DIR") + "/" + socket;
+    names.push_back(base + "-wayland-" + FileNamePart(socket));
+  }
+  const std::string display = Environment("DISPLAY");
+  if (!display.empty() || names.empty()) {
+    names.push_back(base + "-display-" + FileNamePart(CanonicalDisplayName(display)));
+  }
+  return names;
 }
 
 struct Attempt {
@@ -187,18 +206,25 @@ std::string CanonicalDisplayName(std::string_view display) {
 }
 
 LockOutcome LockFileInstance::Acquire(std::u16string_view name) {
-  const std::string file_name = FileNamePart(ToUtf8(name)) + "-display-" +
-                                FileNamePart(CanonicalDisplayName(Environment("DISPLAY")));
+  std::vector<UniqueFd> held;
+  std::string first;
   std::string problems;
-  for (const LockPlace& place : LockPlaces(file_name)) {
-    Attempt attempt = LockIn(place);
-    if (attempt.outcome == LockOutcome::HeldByAnother) return attempt.outcome;
-    if (attempt.outcome == LockOutcome::Owned) {
-      fd_ = std::move(attempt.fd);
-      path_ = place.folder + "/" + place.file_name + ".lock";
-      return LockOutcome::Owned;
+  for (const std::string& file_name : LockNames(name)) {
+    for (const LockPlace& place : LockPlaces(file_name)) {
+      Attempt attempt = LockIn(place);
+      if (attempt.outcome == LockOutcome::HeldByAnother) return attempt.outcome;
+      if (attempt.outcome == LockOutcome::Owned) {
+        if (first.empty()) first = place.folder + "/" + place.file_name + ".lock";
+        held.push_back(std::move(attempt.fd));
+        continue;
+      }
+      problems += (problems.empty() ? "" : "; ") + place.folder + ": " + attempt.problem;
     }
-    problems += (problems.empty() ? "" : "; ") + place.folder + ": " + attempt.problem;
+  }
+  if (!held.empty()) {
+    fds_ = std::move(held);
+    path_ = std::move(first);
+    return LockOutcome::Owned;
   }
   if (problems.empty()) problems = "no folder to keep it in";
   std::fprintf(stderr, "velmorant: running without a single-instance lock (%s)\n",

@@ -111,6 +111,51 @@ TEST_F(LockFileInstanceTest, OneCopyPerDisplayHoweverItIsNamed) {
   EXPECT_EQ(other.Acquire(u"Velmorant"), LockOutcome::Owned);
 }
 
+// Starts from one desktop whose environments differ (a runtime folder or
+// none, another temporary folder, the Wayland socket named or not) meet;
+// two Wayland sessions without X each have their own clock.
+TEST_F(LockFileInstanceTest, StartsOnOneDisplayMeetWhateverTheirEnvironment) {
+  env_.Set("WAYLAND_DISPLAY", "wayland-1");
+  LockFileInstance first;
+  ASSERT_EQ(first.Acquire(u"Velmorant"), LockOutcome::Owned);
+  const std::string other_temp = temp_ / "other-tmp";
+  ASSERT_EQ(mkdir(other_temp.c_str(), 0700), 0);
+  const std::string socket_path = runtime_ + "/wayland-1";
+  const struct {
+    const char* what;
+    const char* runtime;
+    const char* tmpdir;
+    const char* wayland;
+    const char* display;
+  } starts[] = {
+      {"no runtime folder", nullptr, nullptr, "wayland-1", ":76"},
+      {"another TMPDIR", "", other_temp.c_str(), "wayland-1", ":76"},
+      {"neither", nullptr, other_temp.c_str(), "wayland-1", ":76"},
+      {"X only", "", "", nullptr, ":76"},
+      {"Wayland only", "", "", "wayland-1", nullptr},
+      {"the socket's full path", "", "", socket_path.c_str(), nullptr},
+  };
+  for (const auto& start : starts) {
+    SCOPED_TRACE(start.what);
+    // "" keeps the fixture's value.
+    const auto set = [&](const char* name, const char* value, const std::string& fixture) {
+      env_.Set(name, value != nullptr && *value == '\0' ? fixture.c_str() : value);
+    };
+    set("XDG_RUNTIME_DIR", start.runtime, runtime_);
+    set("TMPDIR", start.tmpdir, temp_.path());
+    env_.Set("WAYLAND_DISPLAY", start.wayland);
+    env_.Set("DISPLAY", start.display);
+    LockFileInstance later;
+    EXPECT_EQ(later.Acquire(u"Velmorant"), LockOutcome::HeldByAnother);
+  }
+  env_.Set("XDG_RUNTIME_DIR", runtime_.c_str());
+  env_.Set("TMPDIR", temp_.path().c_str());
+  env_.Set("DISPLAY", nullptr);
+  env_.Set("WAYLAND_DISPLAY", "wayland-2");
+  LockFileInstance second_session;
+  EXPECT_EQ(second_session.Acquire(u"Velmorant"), LockOutcome::Owned);
+}
+
 // Without a runtime folder the lock goes to a private folder under the
 // temporary one; where another user took that name first, to the user's
 // cache, and two starts still meet.
