@@ -152,6 +152,10 @@ void MainForm::TrayIconShownChanged() {
   EnableHideItem();
 }
 
+void MainForm::ShowRequested() {
+  if (!clock_shown_) MenuCommand(MenuItem::Hide1);
+}
+
 void MainForm::ShowHideCaption() {
   desktop_.menu.SetCaption(
       MenuItem::Hide1,

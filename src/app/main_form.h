@@ -59,6 +59,9 @@ class MainForm final : public ClockPreview {
   void TrayIconMouseUp(MouseButton button, int32_t x, int32_t y);
   // A notification area appeared or went away.
   void TrayIconShownChanged();
+  // Another start of the program found this one running: a hidden clock
+  // shows, as it may have no tray left to be shown from.
+  void ShowRequested();
 
   // A popup menu item was chosen.
   void MenuCommand(MenuItem item);

@@ -16,6 +16,7 @@ int RunProgram(SystemFacts& system, InstanceLock& lock, StartupMessages& message
   // Only a lock held by another copy refuses; a lock that could not be made
   // lets the clock run without one.
   if (lock.Acquire(name) == LockOutcome::HeldByAnother) {
+    lock.AskOwnerToShow();
     messages.ShowError(name, kSecondCopyMessage);
     return 0;
   }

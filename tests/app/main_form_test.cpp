@@ -680,6 +680,22 @@ TEST(MainForm, ChangesAreSavedSoonAndTicksWriteNothing) {
   EXPECT_EQ(f.registry.Dword(kKey, u"AutoRun"), 1);
 }
 
+// A hidden clock whose tray went away unannounced comes back when the
+// program is started again; a shown one stays as it is.
+TEST(MainForm, AnotherStartShowsAHiddenClock) {
+  ClockFixture f;
+  MainForm& form = f.Start();
+  form.ShowRequested();
+  EXPECT_TRUE(form.ClockShown());
+  form.MenuCommand(MenuItem::Hide1);
+  ASSERT_FALSE(form.ClockShown());
+  ASSERT_FALSE(f.window.visible);
+  form.ShowRequested();
+  EXPECT_TRUE(form.ClockShown());
+  EXPECT_TRUE(f.window.visible);
+  EXPECT_TRUE(f.timer.enabled);
+}
+
 TEST(MainForm, SaveThenLoadRestoresTheSameState) {
   ClockFixture f;
   MainForm& form = f.Start();

@@ -12,6 +12,7 @@ struct Outcome {
   bool ran;
   std::vector<std::pair<std::u16string, std::u16string>> messages;
   size_t locks_tried;
+  int asked_to_show;
 };
 
 Outcome Start(std::optional<int32_t> major, LockOutcome lock_outcome) {
@@ -22,7 +23,7 @@ Outcome Start(std::optional<int32_t> major, LockOutcome lock_outcome) {
   FakeMessages messages;
   bool ran = false;
   EXPECT_EQ(RunProgram(system, lock, messages, [&] { ran = true; }), 0);
-  return {ran, messages.shown, lock.names.size()};
+  return {ran, messages.shown, lock.names.size(), lock.asked_to_show};
 }
 
 TEST(ProgramStart, OnlyAnotherRunningCopyRefuses) {
@@ -30,9 +31,11 @@ TEST(ProgramStart, OnlyAnotherRunningCopyRefuses) {
     const Outcome o = Start(10, outcome);
     EXPECT_TRUE(o.ran);
     EXPECT_TRUE(o.messages.empty());
+    EXPECT_EQ(o.asked_to_show, 0);
   }
   const Outcome refused = Start(10, LockOutcome::HeldByAnother);
   EXPECT_FALSE(refused.ran);
+  EXPECT_EQ(refused.asked_to_show, 1);  // the running copy shows a hidden clock
   ASSERT_EQ(refused.messages.size(), 1u);
   EXPECT_EQ(refused.messages[0].first, InstanceName());
   EXPECT_EQ(refused.messages[0].second,

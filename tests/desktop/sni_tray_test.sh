@@ -169,6 +169,17 @@ else
   fail "Hide clicked in the exported menu hides the clock, and greys what the GTK menu greys" \
     "$(helper layout "$item" | head -1)"
 fi
+# Another start of the program shows the hidden clock beside its message:
+# where the tray went away unannounced, the user has no other way back.
+"$bin" >"$work/second.out" 2>"$work/second.err" &
+second_pid=$!
+started+=("$second_pid")
+if wait_for 10 viewable "$clock_win"; then pass "a second start shows the hidden clock"
+else fail "a second start shows the hidden clock" "still hidden; $(head -2 "$work/second.err")"; fi
+kill -TERM "$second_pid" 2>/dev/null
+wait_exit "$second_pid" 5
+helper event "$item" "$id_hide"
+wait_for 5 clock_hidden
 helper event "$item" "$id_hide"
 await_clock || fail "Show clicked again shows the clock" "no window"
 

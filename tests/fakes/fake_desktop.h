@@ -186,6 +186,8 @@ class FakeInstanceLock final : public InstanceLock {
     names.emplace_back(name);
     return outcome;
   }
+  void AskOwnerToShow() override { ++asked_to_show; }
+  int asked_to_show = 0;
 };
 
 class FakeMessages final : public StartupMessages {

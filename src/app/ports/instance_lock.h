@@ -18,6 +18,9 @@ class InstanceLock {
   virtual ~InstanceLock() = default;
   // The lock, once held, is kept until the process ends.
   virtual LockOutcome Acquire(std::u16string_view name) = 0;
+  // After HeldByAnother: asks the copy that runs to show its clock, which
+  // may be hidden to a tray that has since gone, with no other way back.
+  virtual void AskOwnerToShow() {}
 };
 
 }  // namespace velmorant

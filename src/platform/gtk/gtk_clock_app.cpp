@@ -44,9 +44,10 @@ int IconPixels() {
 // order they are needed, so the form goes before the ports it uses.
 class GtkClockApp {
  public:
-  GtkClockApp(SystemFacts& system, GtkSessionSignals& signals)
+  GtkClockApp(SystemFacts& system, GtkSessionSignals& signals, const LockFileInstance& lock)
       : system_(system),
         signals_(signals),
+        lock_(lock),
         app_icon_(LoadAppIcon(IconPixels())),
         maker_icon_(LoadMakerIcon(IconPixels())),
         window_({
@@ -110,6 +111,11 @@ class GtkClockApp {
     if (zone_watch_.Fd() >= 0) {
       zone_source = g_unix_fd_add(zone_watch_.Fd(), G_IO_IN, OnZoneChanged, this);
     }
+    // Another start of the program asks this one to show its clock.
+    std::vector<guint> show_requests;
+    for (const int socket : lock_.ShowRequestSockets()) {
+      show_requests.push_back(g_unix_fd_add(socket, G_IO_IN, OnShowRequest, this));
+    }
     // A session that ends by closing the display gives no signal.
     SaveBeforeDisplayLoss([this] { form_->WMEndSession(); });
     // A signal that came while the window was made waits in the loop for this.
@@ -118,6 +124,7 @@ class GtkClockApp {
     window_.SettlePlacement();
     signals_.SetHandler(nullptr);
     SaveBeforeDisplayLoss(nullptr);
+    for (const guint source : show_requests) g_source_remove(source);
     if (time_source != 0) g_source_remove(time_source);
     if (zone_source != 0) g_source_remove(zone_source);
     g_signal_handlers_disconnect_by_data(screen, this);
@@ -191,6 +198,12 @@ class GtkClockApp {
       std::fprintf(stderr, "velmorant: %s changed, redrawn\n", what);
     }
   }
+  static gboolean OnShowRequest(gint socket, GIOCondition, gpointer data) {
+    auto* self = static_cast<GtkClockApp*>(data);
+    if (self->lock_.TakeShowRequest(socket)) self->form_->ShowRequested();
+    return G_SOURCE_CONTINUE;
+  }
+
   static gboolean OnTimeSet(gint, GIOCondition, gpointer data) {
     auto* self = static_cast<GtkClockApp*>(data);
     if (self->time_watch_.Consume()) self->TimeChanged("time");
@@ -214,6 +227,7 @@ class GtkClockApp {
 
   SystemFacts& system_;
   GtkSessionSignals& signals_;
+  const LockFileInstance& lock_;
   SystemClock clock_;
   PixbufPtr app_icon_;
   PixbufPtr maker_icon_;
@@ -237,8 +251,8 @@ class GtkClockApp {
 
 }  // namespace
 
-void RunGtkClock(SystemFacts& system, GtkSessionSignals& signals) {
-  GtkClockApp app(system, signals);
+void RunGtkClock(SystemFacts& system, GtkSessionSignals& signals, const LockFileInstance& lock) {
+  GtkClockApp app(system, signals, lock);
   app.Run();
 }
 

@@ -89,5 +89,5 @@ int main(int argc, char** argv) {
   velmorant::GtkSystemFacts system;
   velmorant::LockFileInstance lock;
   velmorant::GtkStartupMessages messages;
-  return velmorant::RunProgram(system, lock, messages, [&] { velmorant::RunGtkClock(system, signals); });
+  return velmorant::RunProgram(system, lock, messages, [&] { velmorant::RunGtkClock(system, signals, lock); });
 }

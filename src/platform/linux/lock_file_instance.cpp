@@ -3,7 +3,9 @@
 #include <fcntl.h>
 #include <pwd.h>
 #include <sys/file.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/utsname.h>
 #include <unistd.h>
 
@@ -11,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 #include "common/utf8.h"
@@ -141,6 +144,28 @@ std::vector<std::string> LockNames(std::u16string_view name) {
   return names;
 }
 
+// Beside each lock, where its holder listens for other starts.
+std::string SocketPathFor(const std::string& lock_path) {
+  constexpr std::string_view kLock = ".lock";
+  return lock_path.substr(0, lock_path.size() - kLock.size()) + ".show";
+}
+
+// The address of a socket path; empty when the path is too long for one.
+std::optional<sockaddr_un> SocketAddress(const std::string& path) {
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  if (path.size() >= sizeof address.sun_path) return std::nullopt;
+  std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+  return address;
+}
+
+// The user on the other end of a connected socket.
+bool PeerIsThisUser(int socket) {
+  ucred peer{};
+  socklen_t size = sizeof peer;
+  return getsockopt(socket, SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0 && peer.uid == getuid();
+}
+
 struct Attempt {
   LockOutcome outcome = LockOutcome::Failed;
   std::string problem;  // when Failed
@@ -207,14 +232,19 @@ std::string CanonicalDisplayName(std::string_view display) {
 
 LockOutcome LockFileInstance::Acquire(std::u16string_view name) {
   std::vector<UniqueFd> held;
+  std::vector<std::string> owned;
   std::string first;
   std::string problems;
   for (const std::string& file_name : LockNames(name)) {
     for (const LockPlace& place : LockPlaces(file_name)) {
       Attempt attempt = LockIn(place);
-      if (attempt.outcome == LockOutcome::HeldByAnother) return attempt.outcome;
+      if (attempt.outcome == LockOutcome::HeldByAnother) {
+        held_elsewhere_ = place.folder + "/" + place.file_name + ".lock";
+        return attempt.outcome;
+      }
       if (attempt.outcome == LockOutcome::Owned) {
-        if (first.empty()) first = place.folder + "/" + place.file_name + ".lock";
+        owned.push_back(place.folder + "/" + place.file_name + ".lock");
+        if (first.empty()) first = owned.back();
         held.push_back(std::move(attempt.fd));
         continue;
       }
@@ -224,12 +254,56 @@ LockOutcome LockFileInstance::Acquire(std::u16string_view name) {
   if (!held.empty()) {
     fds_ = std::move(held);
     path_ = std::move(first);
+    for (const std::string& lock_path : owned) Listen(lock_path);
     return LockOutcome::Owned;
   }
   if (problems.empty()) problems = "no folder to keep it in";
   std::fprintf(stderr, "velmorant: running without a single-instance lock (%s)\n",
                problems.c_str());
   return LockOutcome::Failed;
+}
+
+LockFileInstance::~LockFileInstance() {
+  for (const std::string& path : socket_paths_) unlink(path.c_str());
+}
+
+// A socket left by a copy that died is this copy's to replace: it holds the
+// lock beside it. Without a socket (a path too long for one) another start
+// cannot reach this copy, which is all that is lost.
+void LockFileInstance::Listen(const std::string& lock_path) {
+  const std::string path = SocketPathFor(lock_path);
+  const std::optional<sockaddr_un> address = SocketAddress(path);
+  if (!address) return;
+  UniqueFd socket_fd(socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
+  if (!socket_fd.valid()) return;
+  unlink(path.c_str());
+  if (bind(socket_fd.get(), reinterpret_cast<const sockaddr*>(&*address), sizeof *address) != 0 ||
+      listen(socket_fd.get(), 4) != 0) {
+    return;
+  }
+  socket_paths_.push_back(path);
+  listeners_.push_back(std::move(socket_fd));
+}
+
+std::vector<int> LockFileInstance::ShowRequestSockets() const {
+  std::vector<int> sockets;
+  for (const UniqueFd& listener : listeners_) sockets.push_back(listener.get());
+  return sockets;
+}
+
+bool LockFileInstance::TakeShowRequest(int socket) const {
+  const UniqueFd connection(accept4(socket, nullptr, nullptr, SOCK_CLOEXEC));
+  return connection.valid() && PeerIsThisUser(connection.get());
+}
+
+void LockFileInstance::AskOwnerToShow() {
+  if (held_elsewhere_.empty()) return;
+  const std::optional<sockaddr_un> address = SocketAddress(SocketPathFor(held_elsewhere_));
+  if (!address) return;
+  // The connection is the request; the holder hears it once it is made.
+  const UniqueFd socket_fd(socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+  if (!socket_fd.valid()) return;
+  connect(socket_fd.get(), reinterpret_cast<const sockaddr*>(&*address), sizeof *address);
 }
 
 }  // namespace velmorant

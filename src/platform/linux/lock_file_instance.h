@@ -31,14 +31,30 @@ class LockFileInstance final : public InstanceLock {
   LockFileInstance(const LockFileInstance&) = delete;
   LockFileInstance& operator=(const LockFileInstance&) = delete;
 
+  ~LockFileInstance() override;
+
   LockOutcome Acquire(std::u16string_view name) override;
+  // Connects to the socket beside the lock found held: the copy that holds it
+  // listens there for another start.
+  void AskOwnerToShow() override;
+
+  // The sockets beside the locks this copy holds; each is readable when
+  // another start connects, and then TakeShowRequest answers it.
+  std::vector<int> ShowRequestSockets() const;
+  // Accepts one connection on `socket`: true when it came from this user.
+  bool TakeShowRequest(int socket) const;
 
   // The first lock file this copy holds; empty while it holds none.
   const std::string& path() const { return path_; }
 
  private:
+  void Listen(const std::string& lock_path);
+
   std::vector<UniqueFd> fds_;  // kept open for the life of the process
   std::string path_;
+  std::string held_elsewhere_;  // the lock another copy holds
+  std::vector<UniqueFd> listeners_;
+  std::vector<std::string> socket_paths_;
 };
 
 }  // namespace velmorant

@@ -84,6 +84,10 @@ class Win32ClockApp {
                         [this] {
                           if (created_) form_->SaveTimerTimer();
                         },
+                    .show_requested =
+                        [this] {
+                          if (created_) form_->ShowRequested();
+                        },
                     .tray = [this](LPARAM message) { tray_->OnMessage(message); },
                     .taskbar_created = [this] { tray_->Readd(); },
                     .close = [this] { Quit(); },

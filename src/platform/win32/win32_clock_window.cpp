@@ -17,6 +17,8 @@ namespace velmorant {
 namespace {
 
 constexpr wchar_t kClassName[] = L"VelmorantClock";
+// Beside the tray icon's callback message (WM_APP + 1).
+constexpr UINT kShowRequestMessage = WM_APP + 2;
 
 ATOM RegisterClockClass(HINSTANCE instance, WNDPROC procedure) {
   WNDCLASSEXW klass{};
@@ -217,6 +219,10 @@ LRESULT Win32ClockWindow::Handle(HWND window, UINT message, WPARAM w, LPARAM l) 
         if (events_.tray) events_.tray(l);
         return 0;
       }
+      if (message == kShowRequestMessage) {
+        Call(events_.show_requested);
+        return 0;
+      }
       break;
   }
   return ::DefWindowProcW(window, message, w, l);
@@ -303,6 +309,12 @@ void Win32ClockWindow::SetForeground() {
 
 void Win32ClockWindow::Close() {
   Call(events_.close);
+}
+
+void AskRunningClockToShow() {
+  if (const HWND clock = ::FindWindowW(kClassName, nullptr)) {
+    ::PostMessageW(clock, kShowRequestMessage, 0, 0);
+  }
 }
 
 }  // namespace velmorant

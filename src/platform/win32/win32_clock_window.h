@@ -12,6 +12,11 @@
 
 namespace velmorant {
 
+// Posts the clock window of a copy that runs in this session a request to
+// show itself: a clock hidden to a notification area that has gone has no
+// other way back. Nothing when no clock window is there.
+void AskRunningClockToShow();
+
 // Where the clock window sends what happens to it. Every member may be empty.
 struct ClockWindowEvents {
   std::function<void(MouseButton, int32_t, int32_t)> press;  // window coordinates
@@ -30,6 +35,8 @@ struct ClockWindowEvents {
   std::function<void()> composition_change;
   std::function<void()> timer;
   std::function<void()> save_timer;
+  // Another start of the program asks the clock to show itself.
+  std::function<void()> show_requested;
   std::function<void(LPARAM)> tray;  // the tray icon's callback message
   std::function<void()> taskbar_created;
   std::function<void()> close;  // the user or the system asks the program to end

@@ -1,5 +1,6 @@
 #include "platform/win32/win32_instance_lock.h"
 
+#include "platform/win32/win32_clock_window.h"
 #include "platform/win32/win32_diagnostics.h"
 #include "platform/win32/win32_text.h"
 
@@ -22,6 +23,10 @@ LockOutcome Win32InstanceLock::Acquire(std::u16string_view name) {
       ReportFailure(L"could not wait for the single-copy mutex", ::GetLastError());
       return LockOutcome::Failed;
   }
+}
+
+void Win32InstanceLock::AskOwnerToShow() {
+  AskRunningClockToShow();
 }
 
 }  // namespace velmorant

@@ -10,6 +10,7 @@ namespace velmorant {
 class Win32InstanceLock final : public InstanceLock {
  public:
   LockOutcome Acquire(std::u16string_view name) override;
+  void AskOwnerToShow() override;
 
  private:
   UniqueKernelHandle mutex_;

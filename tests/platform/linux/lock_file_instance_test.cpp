@@ -2,6 +2,7 @@
 #include "platform/linux/lock_file_instance.h"
 
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -154,6 +155,36 @@ TEST_F(LockFileInstanceTest, StartsOnOneDisplayMeetWhateverTheirEnvironment) {
   env_.Set("WAYLAND_DISPLAY", "wayland-2");
   LockFileInstance second_session;
   EXPECT_EQ(second_session.Acquire(u"Velmorant"), LockOutcome::Owned);
+}
+
+// A second start asks the running copy to show its clock, over a socket
+// beside the lock it found held; a copy that died leaves one the next
+// holder replaces.
+TEST_F(LockFileInstanceTest, AnotherStartReachesTheRunningCopy) {
+  for (const bool stale_socket : {false, true}) {
+    SCOPED_TRACE(stale_socket ? "over a socket left behind" : "first start");
+    if (stale_socket) WriteBytes(runtime_ + "/Velmorant-display-:76.show", "");
+    LockFileInstance first;
+    ASSERT_EQ(first.Acquire(u"Velmorant"), LockOutcome::Owned);
+    const std::vector<int> sockets = first.ShowRequestSockets();
+    ASSERT_FALSE(sockets.empty());
+    std::vector<pollfd> polled;
+    for (const int socket : sockets) polled.push_back({socket, POLLIN, 0});
+    EXPECT_EQ(poll(polled.data(), polled.size(), 0), 0);  // nobody asked yet
+
+    env_.Set("XDG_RUNTIME_DIR", nullptr);  // meets it in another place
+    LockFileInstance second;
+    ASSERT_EQ(second.Acquire(u"Velmorant"), LockOutcome::HeldByAnother);
+    second.AskOwnerToShow();
+    env_.Set("XDG_RUNTIME_DIR", runtime_.c_str());
+    ASSERT_EQ(poll(polled.data(), polled.size(), 2000), 1);
+    for (const pollfd& p : polled) {
+      if (p.revents & POLLIN) {
+        EXPECT_TRUE(first.TakeShowRequest(p.fd));
+      }
+    }
+  }
+  EXPECT_FALSE(std::filesystem::exists(runtime_ + "/Velmorant-display-:76.show"));
 }
 
 // Without a runtime folder the lock goes to a private folder under the

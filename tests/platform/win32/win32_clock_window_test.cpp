@@ -156,6 +156,16 @@ TEST(Win32ClockTimerTest, OnlyTheClocksOwnTimerTicksAndDisablingStopsIt) {
   EXPECT_EQ(ticks, stopped_at) << "a new interval does not start a disabled timer";
 }
 
+TEST(Win32ClockWindowTest, AnotherStartReachesTheRunningClock) {
+  int asked = 0;
+  ClockWindowEvents events;
+  events.show_requested = [&] { ++asked; };
+  Win32ClockWindow window(::GetModuleHandleW(nullptr), events);
+  ASSERT_NE(window.Handle(), nullptr);
+  AskRunningClockToShow();
+  EXPECT_TRUE(PumpUntil([&] { return asked == 1; }));
+}
+
 // Right to left is the layout the menu opens with. Items typed right-order
 // would be laid out by Wine with no size: an empty menu.
 TEST(Win32PopupMenuTest, PersianKeepsEveryItemAndFlagsNoneRightOrder) {
@@ -244,6 +254,14 @@ TEST(Win32TrayIconTest, ARefusedIconIsReportedAndAddedAgainWhenTheTaskbarReturns
   EXPECT_EQ(changes, 2);
   tray.Readd();
   EXPECT_EQ(changes, 2) << "no change, no news";
+
+  // The shell goes without a word: the next change of the tip finds out.
+  shell_up = false;
+  calls.clear();
+  tray.SetHint(u"12:01");
+  EXPECT_EQ(calls, "modify add modify ");
+  EXPECT_FALSE(tray.InTray());
+  EXPECT_EQ(changes, 3);
 }
 
 }  // namespace
