@@ -8,6 +8,7 @@
 
 #include "common/utf8.h"
 #include "platform/gtk/gtk_object_ptr.h"
+#include "platform/gtk/gtk_session_bus.h"
 
 namespace velmorant {
 namespace {
@@ -20,12 +21,22 @@ struct GErrorDeleter {
 };
 
 // A failed launch leaves the dialog as it was; there is no one to tell.
+// GIO asks the session bus for programs it starts over D-Bus: with no bus,
+// that would start one through dbus-launch that outlives the clock.
 void LaunchWithGio(const std::string& uri) {
+  const NoBusAutolaunch no_autolaunch;
   GdkDisplay* display = gdk_display_get_default();
   GObjectPtr<GdkAppLaunchContext> context;
   if (display != nullptr) {
     context = GObjectPtr<GdkAppLaunchContext>::Adopt(gdk_display_get_app_launch_context(display));
     gdk_app_launch_context_set_timestamp(context.Get(), gtk_get_current_event_time());
+  } else {
+    context = GObjectPtr<GdkAppLaunchContext>::Adopt(
+        GDK_APP_LAUNCH_CONTEXT(g_object_new(GDK_TYPE_APP_LAUNCH_CONTEXT, nullptr)));
+  }
+  // The browser gets the environment as it was.
+  if (no_autolaunch.Active()) {
+    g_app_launch_context_unsetenv(G_APP_LAUNCH_CONTEXT(context.Get()), "DBUS_SESSION_BUS_ADDRESS");
   }
   GError* raw_error = nullptr;
   g_app_info_launch_default_for_uri(uri.c_str(), G_APP_LAUNCH_CONTEXT(context.Get()), &raw_error);

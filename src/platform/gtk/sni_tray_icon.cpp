@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <utility>
 
+#include "platform/gtk/gtk_session_bus.h"
 #include "platform/gtk/gtk_text.h"
 #include "platform/gtk/wayland_window_state.h"
 
@@ -71,19 +72,6 @@ constexpr const char* kIntrospection = R"xml(<node>
     </signal>
   </interface>
 </node>)xml";
-
-// Without a session bus address GLib would start a bus of its own through
-// dbus-launch, one that outlives the clock and that no tray host listens on.
-bool SessionBusKnown() {
-  const char* address = std::getenv("DBUS_SESSION_BUS_ADDRESS");
-  if (address != nullptr && *address != '\0') {
-    return !g_str_has_prefix(address, "autolaunch:");
-  }
-  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-  if (runtime == nullptr || *runtime == '\0') return false;
-  const std::string socket = std::string(runtime) + "/bus";
-  return g_file_test(socket.c_str(), G_FILE_TEST_EXISTS) != FALSE;
-}
 
 bool Cancelled(const GError* error) {
   return error != nullptr && g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED);
