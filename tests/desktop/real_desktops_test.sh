@@ -54,6 +54,8 @@ checks=(
   "on_top_at_once         xfce kde_x11 kde_wayland gnome_wayland gnome_x11"
   "show_desktop           xfce kde_x11 kde_wayland gnome_wayland gnome_x11"
   "tray_icon_listed       xfce kde_x11 kde_wayland gnome_wayland gnome_x11"
+  "gnome_tray_menu_follows      gnome_wayland gnome_x11"
+  "gnome_tray_icon_comes_back   gnome_wayland gnome_x11"
   "tray_raises_dialog     xfce kde_x11 gnome_wayland gnome_x11"
   "tray_click_raises_dialog kde_wayland"
   "info_closes_on_click   xfce kde_x11 kde_wayland gnome_wayland gnome_x11"
@@ -77,6 +79,8 @@ done
 source "$(dirname "${BASH_SOURCE[0]}")/desktop_lib.sh"
 # shellcheck source-path=SCRIPTDIR source=gnome_session.sh
 source "$(dirname "${BASH_SOURCE[0]}")/gnome_session.sh"
+# shellcheck source-path=SCRIPTDIR source=real_desktops_tray.sh
+source "$(dirname "${BASH_SOURCE[0]}")/real_desktops_tray.sh"
 if [[ $desktop == gnome_* ]] && ! why=$(gnome_requirements); then missing+=("($why)"); fi
 if ((${#missing[@]} > 0)); then
   echo "missing ${missing[*]}: skipping the $desktop tests"
@@ -560,7 +564,19 @@ watcher_items() {
     string:org.kde.StatusNotifierWatcher string:RegisteredStatusNotifierItems)
   dbus_in_session "${call[@]}" 2>/dev/null
 }
-icon_listed() { watcher_items | grep -q "StatusNotifierItem-$clock_pid-1"; }
+# The clock's own connection to the session bus, with which it registers its
+# item by path; a watcher lists it as ":1.N/StatusNotifierItem" (GNOME's
+# extension with "@").
+item_owner() {
+  dbus_in_session dbus-send --session --print-reply --dest=org.freedesktop.DBus / \
+    org.freedesktop.DBus.GetNameOwner "string:org.kde.StatusNotifierItem-$clock_pid-1" \
+    2>/dev/null | sed -n 's/^ *string "\(.*\)"$/\1/p'
+}
+icon_listed() {
+  local owner
+  owner=$(item_owner)
+  [[ -n $owner ]] && watcher_items | grep -qF -e "\"$owner/" -e "\"$owner@"
+}
 check_tray_icon_listed() {
   if wait_for 20 icon_listed; then pass "the panel's tray takes the clock's icon"
   else fail "the panel's tray takes the clock's icon" "the watcher lists: $(watcher_items | tr -s ' \n' ' ')"; fi

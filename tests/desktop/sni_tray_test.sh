@@ -65,8 +65,18 @@ stop_watcher() {
   kill -TERM "$watcher_pid"
   wait_exit "$watcher_pid" 5
 }
-registered() { grep -q "^registered $item\$" "$work/watcher.log"; }
-registrations() { grep -c "^registered $item\$" "$work/watcher.log"; }
+# The item registers by its path: the watcher takes the connection's own name.
+owner_of() {  # bus name
+  dbus-send --session --print-reply --dest=org.freedesktop.DBus / \
+    org.freedesktop.DBus.GetNameOwner "string:$1" 2>/dev/null | sed -n 's/^ *string "\(.*\)"$/\1/p'
+}
+registered_as() {  # bus name
+  local owner
+  owner=$(owner_of "$1")
+  [[ -n $owner ]] && grep -q "^registered $owner\$" "$work/watcher.log"
+}
+registered() { registered_as "$item"; }
+registrations() { grep -c "^registered $(owner_of "$item")\$" "$work/watcher.log"; }
 registered_times() { (($(registrations) >= $1)); }
 
 write_settings() {  # hide: 0 or 1
@@ -98,9 +108,9 @@ clock_pid=$!
 started+=("$clock_pid")
 item=org.kde.StatusNotifierItem-$clock_pid-1
 if wait_for 20 registered; then
-  pass "the item registers with the watcher under its own bus name"
+  pass "the item registers with the watcher by its path, under its own connection"
 else
-  fail "the item registers with the watcher under its own bus name" \
+  fail "the item registers with the watcher by its path, under its own connection" \
     "watcher heard: $(tr '\n' '|' <"$work/watcher.log"); clock said: $(head -3 "$clock_err")"
   exit 1
 fi
@@ -430,7 +440,7 @@ copy_err=$work/copy.err
 copy_pid=$!
 started+=("$copy_pid")
 copy_item=org.kde.StatusNotifierItem-$copy_pid-1
-copy_registered() { grep -q "^registered $copy_item\$" "$work/watcher.log"; }
+copy_registered() { registered_as "$copy_item"; }
 if wait_for 20 copy_registered; then
   if pixmaps_are_the_files "$copy_item"; then
     pass "a copy of the program without its icon files draws the same icons"
@@ -461,7 +471,7 @@ if [[ -n $faketime_lib ]]; then
   minute_pid=$!
   started+=("$minute_pid")
   minute_item=org.kde.StatusNotifierItem-$minute_pid-1
-  minute_registered() { grep -q "^registered $minute_item\$" "$work/watcher.log"; }
+  minute_registered() { registered_as "$minute_item"; }
   time_line() { "$tool" hint --lang 1 --at "2024-06-04T10:$1:00" | tr -d '\r' | sed -n 2p | sed 's/^ *//; s/ *$//'; }
   tooltip_shows() { helper tooltip "$minute_item" | grep -q -F -- "$1"; }
   if wait_for 20 minute_registered && tooltip_shows "$(time_line 14)" && wait_for 15 tooltip_shows "$(time_line 15)"; then

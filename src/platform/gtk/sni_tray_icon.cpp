@@ -285,8 +285,12 @@ void SniTrayIcon::Register() {
   registered_with_ = watcher_owner_;
   registering_ = true;
   listed_ = false;
+  // By the item's path, which the watcher takes with this connection's own
+  // name: given the well-known name, GNOME's extension also watches that
+  // name, and when the watch's first answer comes after the item's
+  // properties it forgets them and drops the item.
   g_dbus_connection_call(connection_.Get(), kWatcherName, kWatcherPath, kWatcherInterface,
-                         "RegisterStatusNotifierItem", g_variant_new("(s)", bus_name_.c_str()),
+                         "RegisterStatusNotifierItem", g_variant_new("(s)", kItemPath),
                          nullptr, G_DBUS_CALL_FLAGS_NONE, -1, cancellable_.Get(), OnRegistered,
                          this);
 }
