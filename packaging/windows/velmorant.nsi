@@ -43,12 +43,12 @@ InstallDir "$LOCALAPPDATA\Programs\Velmorant"
 ; An update goes where the last install went.
 InstallDirRegKey HKCU "${UNINSTALL_KEY}" "InstallLocation"
 
-; Like Velmorant.exe's own version resource, without a copyright line.
-!pragma warning disable 9100
+; Like Velmorant.exe's own version resource.
 VIProductVersion "${VERSION_QUAD}"
 VIAddVersionKey /LANG=1033 "ProductName" "Velmorant"
 VIAddVersionKey /LANG=1033 "CompanyName" "${PUBLISHER}"
 VIAddVersionKey /LANG=1033 "FileDescription" "Velmorant Setup"
+VIAddVersionKey /LANG=1033 "LegalCopyright" "Copyright 2026 The Velmorant developers"
 VIAddVersionKey /LANG=1033 "FileVersion" "${VERSION}"
 VIAddVersionKey /LANG=1033 "ProductVersion" "${VERSION}"
 

@@ -102,5 +102,23 @@ TEST(Win32IconsTest, EverySizeTheBuildDrawsShipsAsAnImageOfItsOwn) {
   }
 }
 
+// What Explorer's Details tab shows of the program.
+TEST(Win32IconsTest, TheVersionResourceNamesMakerProductAndCopyright) {
+  const char* path = std::getenv("VELMORANT_EXE");
+  if (path == nullptr) GTEST_SKIP() << "VELMORANT_EXE names no program";
+  const std::wstring wide(path, path + std::char_traits<char>::length(path));
+  const DWORD size = ::GetFileVersionInfoSizeW(wide.c_str(), nullptr);
+  ASSERT_GT(size, 0u) << path;
+  std::vector<char> info(size);
+  ASSERT_TRUE(::GetFileVersionInfoW(wide.c_str(), 0, size, info.data()));
+  for (const wchar_t* key : {L"CompanyName", L"ProductName", L"FileVersion", L"LegalCopyright"}) {
+    const std::wstring query = std::wstring(L"\\StringFileInfo\\040904B0\\") + key;
+    void* value = nullptr;
+    UINT length = 0;
+    EXPECT_TRUE(::VerQueryValueW(info.data(), query.c_str(), &value, &length) && length > 1)
+        << "no " << std::string(query.begin(), query.end());
+  }
+}
+
 }  // namespace
 }  // namespace velmorant

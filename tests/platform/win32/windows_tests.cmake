@@ -27,7 +27,7 @@ endforeach()
 add_executable(velmorant_windows_tests ${windows_tests})
 target_include_directories(velmorant_windows_tests PRIVATE ${tests_dir})
 target_link_libraries(velmorant_windows_tests PRIVATE velmorant_core velmorant_win32
-                      GTest::gmock GTest::gtest_main velmorant_warnings)
+                      GTest::gmock GTest::gtest_main velmorant_warnings version)
 # The icons test reads the resources of the program itself.
 add_dependencies(velmorant_windows_tests Velmorant)
 # GoogleTest's headers parsed once, and the test files compiled a few to a
