@@ -55,8 +55,9 @@ VIAddVersionKey /LANG=1033 "ProductVersion" "${VERSION}"
 !define MUI_ICON "${ICON}"
 !define MUI_UNICON "${ICON}"
 !define MUI_ABORTWARNING
-!define MUI_FINISHPAGE_RUN "$INSTDIR\Velmorant.exe"
+!define MUI_FINISHPAGE_RUN
 !define MUI_FINISHPAGE_RUN_TEXT "Start Velmorant"
+!define MUI_FINISHPAGE_RUN_FUNCTION StartClock
 
 !insertmacro MUI_PAGE_DIRECTORY
 !insertmacro MUI_PAGE_INSTFILES
@@ -66,6 +67,8 @@ VIAddVersionKey /LANG=1033 "ProductVersion" "${VERSION}"
 !insertmacro MUI_LANGUAGE "English"
 
 Var RemoveSettings
+; The install closed a running clock, which it starts again when done.
+Var ClockClosed
 
 ; Velmorant.exe can be neither replaced nor deleted while it runs. WM_CLOSE
 ; makes the clock save its settings and end; the uninstaller must have it
@@ -91,6 +94,7 @@ close:
   ${EndIf}
   FindWindow $0 "${CLOCK_CLASS}"
   ${If} $0 P= 0
+    StrCpy $ClockClosed 1
     Return
   ${EndIf}
   MessageBox MB_RETRYCANCEL|MB_ICONEXCLAMATION \
@@ -104,6 +108,15 @@ FunctionEnd
 
 Function .onInit
   SetShellVarContext current
+  StrCpy $ClockClosed 0
+FunctionEnd
+
+; The Finish page's box starts a clock unless the install started it again.
+Function StartClock
+  FindWindow $0 "${CLOCK_CLASS}"
+  ${If} $0 P= 0
+    Exec '"$INSTDIR\Velmorant.exe"'
+  ${EndIf}
 FunctionEnd
 
 Section "Velmorant"
@@ -130,6 +143,10 @@ Section "Velmorant"
   WriteRegDWORD HKCU "${UNINSTALL_KEY}" "NoRepair" 1
   ${GetSize} "$INSTDIR" "/S=0K" $0 $1 $2
   WriteRegDWORD HKCU "${UNINSTALL_KEY}" "EstimatedSize" $0
+  ; An update, silent or not, leaves the user's clock running as it found it.
+  ${If} $ClockClosed == 1
+    Exec '"$INSTDIR\Velmorant.exe"'
+  ${EndIf}
 SectionEnd
 
 Function un.onInit

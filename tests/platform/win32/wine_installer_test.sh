@@ -177,6 +177,22 @@ if [[ $exit_code != 0 ]]; then
   fail "the second install ends with 0" "exit $exit_code"
   exit 1
 fi
+# An update closes the running clock to replace it, and starts it again.
+start_copy updated
+updated_pid=$copy_pid
+if wait_for 30 clock_up; then
+  run_setup update /S
+  wait_exit "$updated_pid" 10
+  if [[ $exit_code == 0 ]] && wait_for 30 clock_up; then
+    pass "a silent update closes the running clock and starts it again"
+  else
+    fail "a silent update closes the running clock and starts it again" \
+      "the old one ended with $exit_code; windows: $(program_windows "Velmo Clock" | tr '\n' ' ')"
+  fi
+else
+  fail "a silent update closes the running clock and starts it again" "no clock to update"
+fi
+
 if ! key_exists; then
   fail "the settings are there for /REMOVESETTINGS" "the key is gone"
 elif run_uninstaller remove-settings /S /REMOVESETTINGS && ! key_exists; then
