@@ -135,7 +135,18 @@ void GtkInfoDialog::SetLabelText(InfoLabel label, std::u16string_view text) {
   gtk_label_set_text(Label(label), GtkText(text).c_str());
 }
 
+// A high-contrast theme's own colours stand: the dialog's navy and purple
+// could not be read on the dark face of its inverse.
+static bool HighContrastTheme() {
+  gchar* raw = nullptr;
+  g_object_get(gtk_settings_get_default(), "gtk-theme-name", &raw, nullptr);
+  const bool high_contrast = raw != nullptr && g_str_has_prefix(raw, "HighContrast");
+  g_free(raw);
+  return high_contrast;
+}
+
 void GtkInfoDialog::SetLabelColor(InfoLabel label, ColorRef color) {
+  if (HighContrastTheme()) return;
   ApplyStyle(labels_[Index(label)], "label { color: " + CssColor(color) + "; }");
 }
 

@@ -140,9 +140,26 @@ RECT Win32InfoDialog::LabelRect(InfoLabel label) const {
               painted.place.y + painted.size.height};
 }
 
+// High contrast asks for the system's colours: the dialog's own navy and
+// purple cannot be read on the dark face such a scheme gives it.
+static bool HighContrastOn() {
+  HIGHCONTRASTW scheme{};
+  scheme.cbSize = sizeof scheme;
+  return SystemParametersInfoW(SPI_GETHIGHCONTRAST, sizeof scheme, &scheme, 0) != FALSE &&
+         (scheme.dwFlags & HCF_HIGHCONTRASTON) != 0;
+}
+
+ColorRef Win32InfoDialog::LabelTextColor(InfoLabel label, std::optional<ColorRef> own,
+                                         bool high_contrast) {
+  if (high_contrast) {
+    return static_cast<ColorRef>(
+        GetSysColor(label == InfoLabel::Label2 ? COLOR_HOTLIGHT : COLOR_BTNTEXT));
+  }
+  return own ? *own : static_cast<ColorRef>(GetSysColor(COLOR_WINDOWTEXT));
+}
+
 ColorRef Win32InfoDialog::LabelTextColor(InfoLabel label) const {
-  const PaintedLabel& painted = Of(label);
-  return painted.color ? *painted.color : static_cast<ColorRef>(GetSysColor(COLOR_WINDOWTEXT));
+  return LabelTextColor(label, Of(label).color, HighContrastOn());
 }
 
 // The dialog has no caption of its own; the task switcher and the window

@@ -43,6 +43,10 @@ class Win32InfoDialog final : public InfoDialogView {
   // In client coordinates.
   RECT LabelRect(InfoLabel label) const;
   ColorRef LabelTextColor(InfoLabel label) const;
+  // The colour a label is drawn in: its own, or the window text's, unless a
+  // high-contrast scheme is on, whose text and link colours then stand.
+  static ColorRef LabelTextColor(InfoLabel label, std::optional<ColorRef> own,
+                                 bool high_contrast);
   int32_t LabelGlow(InfoLabel label) const { return Of(label).glow; }
   // The client area as WM_PAINT draws it.
   void Paint(HDC dc) const;

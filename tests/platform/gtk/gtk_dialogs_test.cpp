@@ -328,6 +328,33 @@ TEST_F(GtkDialogsTest, InfoDialogIsReusedAndClosesOnFocusLoss) {
   EXPECT_NE(host_->InfoDialogWindow(), nullptr);
 }
 
+// The link's purple and the build line's navy give way to a high-contrast
+// theme's own colours, which are there to be read.
+TEST_F(GtkDialogsTest, InfoLabelsTakeAHighContrastThemesColours) {
+  const auto build_line_colour = [&] {
+    host_->ShowInfoDialog(false);
+    GtkInfoDialog* info = host_->InfoDialogWindow();
+    GdkRGBA colour{};
+    GtkWidget* label = GTK_WIDGET(info->Label(InfoLabel::Label3));
+    gtk_style_context_get_color(gtk_widget_get_style_context(label),
+                                gtk_widget_get_state_flags(label), &colour);
+    gtk_widget_destroy(GTK_WIDGET(info->Window()));
+    PumpUntil([&] { return host_->InfoDialogWindow() == nullptr; });
+    return colour;
+  };
+  const GdkRGBA navy = build_line_colour();
+  EXPECT_NEAR(navy.blue, 128.0 / 255, 0.01);
+  EXPECT_NEAR(navy.red, 0, 0.01);
+  GtkSettings* settings = gtk_settings_get_default();
+  gchar* theme = nullptr;
+  g_object_get(settings, "gtk-theme-name", &theme, nullptr);
+  g_object_set(settings, "gtk-theme-name", "HighContrastInverse", nullptr);
+  const GdkRGBA inverse = build_line_colour();
+  g_object_set(settings, "gtk-theme-name", theme, nullptr);
+  g_free(theme);
+  EXPECT_GT(inverse.red + inverse.green + inverse.blue, 2.5);  // near white, on black
+}
+
 TEST_F(GtkDialogsTest, EscapeClosesEitherDialog) {
   const std::function<GtkWindow*()> dialogs[] = {
       [&] { return OpenFace().Window(); },

@@ -513,6 +513,19 @@ TEST_F(Win32DialogsTest, EscapeClosesEitherDialog) {
   EXPECT_EQ(host_->InfoDialogWindow(), nullptr);
 }
 
+// The navy and purple labels could not be read on a high-contrast scheme's
+// dark face: there the system's own text and link colours stand. (Wine
+// cannot turn the scheme on, so the choice is checked by itself.)
+TEST_F(Win32DialogsTest, InfoLabelsTakeTheSystemsColoursInHighContrast) {
+  Win32InfoDialog& info = OpenInfo();
+  EXPECT_EQ(info.LabelTextColor(InfoLabel::Label3), kNavy);
+  EXPECT_EQ(Win32InfoDialog::LabelTextColor(InfoLabel::Label3, kNavy, false), kNavy);
+  EXPECT_EQ(Win32InfoDialog::LabelTextColor(InfoLabel::Label3, kNavy, true),
+            static_cast<ColorRef>(GetSysColor(COLOR_BTNTEXT)));
+  EXPECT_EQ(Win32InfoDialog::LabelTextColor(InfoLabel::Label2, kPurple, true),
+            static_cast<ColorRef>(GetSysColor(COLOR_HOTLIGHT)));
+}
+
 TEST_F(Win32DialogsTest, InfoDialogPaintsItsLabelsAndIconsInPlace) {
   Win32InfoDialog& info = OpenInfo();
   const int32_t ppi = info.PixelsPerInch();
