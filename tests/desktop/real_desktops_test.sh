@@ -58,6 +58,7 @@ checks=(
   "gnome_tray_icon_comes_back   gnome_wayland gnome_x11"
   "tray_raises_dialog     xfce kde_x11 gnome_wayland gnome_x11"
   "tray_click_raises_dialog kde_wayland"
+  "tray_tooltip           xfce kde_x11"
   "info_closes_on_click   xfce kde_x11 kde_wayland gnome_wayland gnome_x11"
   "persian_menu           xfce kde_x11 kde_wayland gnome_wayland gnome_x11"
 )
@@ -215,11 +216,14 @@ for (var i = 0; i < all.length; i++) {
 
 # GNOME runs as a user of its own in namespaces of its own (see
 # gnome_session.sh): the X tools, screenshots and the programs the checks
-# start run in it, and the clock is a copy that user may run.
+# start run in it, and the clock is a copy that user may run. Its /tmp is
+# its own: what it runs from this checkout goes into the work folder too.
 start_gnome() {  # wayland or x11
   mkdir -p "$work/bin"
   cp "$bin" "$work/bin/velmorant"
   cp -r "$(dirname "$bin")/icons" "$work/bin/icons" 2>/dev/null
+  cp "$tray_here/sni_tray_helper.py" "$work/bin/"
+  tray_here=$work/bin
   chmod -R a+rX "$work/bin"
   bin=$work/bin/velmorant
   "gnome_start_$1" || return 1
@@ -628,13 +632,17 @@ kwin_close() {  # caption
 var all = workspace.clientList();
 for (var i = 0; i < all.length; i++) { if (all[i].caption == '$1') all[i].closeWindow(); }" >/dev/null
 }
-# The clock's icon is a blue disc in the panel along the bottom of the
-# screen: the rightmost, as the task manager's entries for its dialogs, left
-# of the tray, show it too.
+# The clock's icon is a blue disc in the panel (along the bottom of the
+# screen, or the top where the work area leaves room there): the rightmost,
+# as the task manager's entries for its dialogs, left of the tray, show it
+# too.
 tray_icon_centre() {
+  local top=$((screen_h - 42)) height=40 area_top=0
+  wayland_session || read -r _ area_top _ _ < <(work_area)
+  if ((area_top > 0)); then top=0 height=$area_top; fi
   shot panel || return 1
-  /usr/bin/convert "$shots/panel.png" -crop "${screen_w}x40+0+$((screen_h - 42))" +repage \
-    -depth 8 txt:- | awk -F'[,: ()]+' -v top=$((screen_h - 42)) '
+  /usr/bin/convert "$shots/panel.png" -crop "${screen_w}x${height}+0+$top" +repage \
+    -depth 8 txt:- | awk -F'[,: ()]+' -v top="$top" '
     NR > 1 && $3 < 80 && $5 > 110 && $5 - $3 > 60 {
       x[n] = $1; y[n] = $2; n++
       if ($1 > right) right = $1
@@ -675,6 +683,32 @@ w.set_default_size(300, 200); w.show_all(); w.present(); Gtk.main()'
   kwin_close "$face_title"
 }
 face_active() { [[ $(kwin_active) == *Face* ]]; }
+
+# Hovering the icon in the panel shows the hint as its tooltip: its eight
+# lines make it far taller than one line of text would.
+tooltip_box() {  # of the first tooltip shown, or nothing
+  local id
+  id=$(windows_of_type TOOLTIP | head -1)
+  [[ -n $id ]] && geometry "$id"
+}
+tall_tooltip() {
+  local h
+  read -r _ _ _ h < <(tooltip_box)
+  ((${h:-0} >= 100))
+}
+check_tray_tooltip() {
+  local ix iy
+  if ! read -r ix iy < <(tray_icon_centre); then
+    fail "the panel shows the hint as the icon's tooltip" "no icon in the panel"
+    return
+  fi
+  xdotool mousemove "$ix" "$iy"
+  sleep 0.1
+  xdotool mousemove "$((ix + 1))" "$iy"  # a hover is a motion over the icon
+  if wait_for 15 tall_tooltip; then pass "the panel shows the hint as the icon's tooltip"
+  else fail "the panel shows the hint as the icon's tooltip" "tooltip: $(tooltip_box)"; fi
+  pointer_away
+}
 face_found() { face=$(dialogs | head -1); [[ -n $face ]]; }
 no_dialogs() { [[ -z $(dialogs) ]]; }
 dbus_in_session() { if [[ $desktop == gnome_* ]]; then gnome_run "$@"; else "$@"; fi; }

@@ -9,7 +9,8 @@
 # harness sets clock_pid:
 # shellcheck disable=SC2317,SC2154
 
-# The session's programs start in another folder.
+# The session's programs start in another folder; GNOME's session, whose
+# /tmp is its own, runs a copy (see start_gnome).
 tray_here=$(realpath "$(dirname "${BASH_SOURCE[0]}")")
 sni_helper() { dbus_in_session /usr/bin/python3 "$tray_here/sni_tray_helper.py" "$@" 2>/dev/null; }
 sni_item() { echo "org.kde.StatusNotifierItem-$clock_pid-1"; }
