@@ -681,7 +681,9 @@ w.set_default_size(300, 200); w.show_all(); w.present(); Gtk.main()'
   kill "$other"
   wait_exit "$other" 5
   kwin_close "$face_title"
+  wait_for 10 kwin_gone "$face_title" || fail "the Face dialog closes" "still open"
 }
+kwin_gone() { ! kwin_windows | grep -qF -- "$1"; }
 face_active() { [[ $(kwin_active) == *Face* ]]; }
 
 # Hovering the icon in the panel shows the hint as its tooltip: its eight
