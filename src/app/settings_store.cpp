@@ -150,12 +150,8 @@ AutoRunWrite WriteValues(RegistryKey& key, const AppSettings& settings,
     load.written |= uint32_t{1} << slot;
     return true;
   };
-  if (kept(kAutoRun)) {
-    // Nothing of it is written, but the rest is.
-  } else if (!write(kAutoRun)) {
-    return AutoRunWrite::kFailed;
-  }
   const AutoRunWrite auto_run = kept(kAutoRun) ? AutoRunWrite::kKept : AutoRunWrite::kWritten;
+  if (auto_run == AutoRunWrite::kWritten && !write(kAutoRun)) return AutoRunWrite::kFailed;
   if (!key.WriteString(kPathName, program_path) ||
       !key.WriteString(kVersionName, kSettingsVersion)) {
     return auto_run;

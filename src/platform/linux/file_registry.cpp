@@ -81,11 +81,6 @@ class FileRegistry::Key final : public RegistryKey {
   bool Write(std::u16string_view name, RegData data) {
     // A key deleted while this object was open stays deleted.
     if (!registry_.document_.KeyExists(path_)) return false;
-    // What the value holds, and the file held when last read or saved, is
-    // no change.
-    const RegData* now = Find(name);
-    const RegData* saved = registry_.base_.Find(path_, name);
-    if (now != nullptr && saved != nullptr && *now == data && *saved == data) return true;
     if (!registry_.document_.Set(path_, name, std::move(data))) return false;
     changed_ = true;
     return true;

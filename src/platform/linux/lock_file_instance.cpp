@@ -233,7 +233,6 @@ std::string CanonicalDisplayName(std::string_view display) {
 LockOutcome LockFileInstance::Acquire(std::u16string_view name) {
   std::vector<UniqueFd> held;
   std::vector<std::string> owned;
-  std::string first;
   std::string problems;
   for (const std::string& file_name : LockNames(name)) {
     for (const LockPlace& place : LockPlaces(file_name)) {
@@ -244,7 +243,6 @@ LockOutcome LockFileInstance::Acquire(std::u16string_view name) {
       }
       if (attempt.outcome == LockOutcome::Owned) {
         owned.push_back(place.folder + "/" + place.file_name + ".lock");
-        if (first.empty()) first = owned.back();
         held.push_back(std::move(attempt.fd));
         continue;
       }
@@ -253,7 +251,7 @@ LockOutcome LockFileInstance::Acquire(std::u16string_view name) {
   }
   if (!held.empty()) {
     fds_ = std::move(held);
-    path_ = std::move(first);
+    path_ = owned.front();
     for (const std::string& lock_path : owned) Listen(lock_path);
     return LockOutcome::Owned;
   }

@@ -72,13 +72,9 @@ void Win32TrayIcon::SetHint(std::u16string_view hint) {
   tip_ = CutTrayTip(hint);
   if (!added_) return;
   NOTIFYICONDATAW data = Data(NIF_TIP);
-  if (notify_(NIM_MODIFY, &data) != FALSE) return;
   // The icon is gone (a shell that restarted and never announced it): it is
   // added again, or the clock must stay on the screen, as after a failed add.
-  const bool refused = refused_;
-  added_ = Add();
-  refused_ = !added_;
-  if (refused != refused_ && events_.shown_changed) events_.shown_changed();
+  if (notify_(NIM_MODIFY, &data) == FALSE) Readd();
 }
 
 void Win32TrayIcon::AfterMenu() {
