@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <string>
 
@@ -24,7 +26,9 @@ class CairoWritePngTest : public ::testing::Test {
  protected:
   void TearDown() override { std::filesystem::remove(path_); }
 
-  const std::string path_ = ::testing::TempDir() + "cairo_bitmap_test.png";
+  // Per process: the clang build's tests run beside the default build's.
+  const std::string path_ =
+      ::testing::TempDir() + "cairo_bitmap_test-" + std::to_string(getpid()) + ".png";
 };
 
 TEST_F(CairoWritePngTest, WritesTheSquareWithStraightAlpha) {
